@@ -131,7 +131,7 @@ class CartLineKeysTest : public ::testing::Test {
     QStringList out;
     for (std::size_t i = 0; i < quantities.size(); ++i)
       if (all || quantities[i] > 0)
-        out << names[i] + " " + formatQuantity(quantities[i], 2) + " " +
+        out << names[i] + " " + formatQuantity(quantities[i]) + " " +
                    Formatters::currency(prices[i] * quantities[i]);
     return out;
   }

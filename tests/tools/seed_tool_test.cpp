@@ -1,6 +1,8 @@
 // zentrova-seed run as a developer runs it: the data later screens are tried on.
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QSet>
 
@@ -101,6 +103,37 @@ TEST(SeedToolTest, BarcodesScanFromALabelAndNothingLiesInTheFuture) {
     }
   }
   EXPECT_GT(dated, 300);
+}
+
+// The seeded shop has its message templates from its first day, once, also with an owner the
+// tool signs up for it.
+TEST(SeedToolTest, TheBusinessHasItsSixMessageTemplatesOnce) {
+  testing::TempDir dir;
+  const QString config = dir.file("seed-config.json");
+  QFile c(config);
+  ASSERT_TRUE(c.open(QIODevice::WriteOnly));
+  c.write(R"({"passwordHash": {"opsLimit": 1, "memLimit": 8192}})");
+  c.close();
+  QProcess p;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("ZENTROVA_CONFIG", config);
+  p.setProcessEnvironment(env);
+  p.setProcessChannelMode(QProcess::MergedChannels);
+  const QString data = dir.file("shop");
+  QDir().mkpath(data);
+  p.start(QStringLiteral(ZENTROVA_SEED_TOOL), {"--data-dir", data, "--customers", "3", "--entries", "5", "--products",
+                                               "3", "--sales", "0", "--quotes", "0", "--owner", "sahip@ornek.com"});
+  p.write("bir-sifre\n");
+  p.closeWriteChannel();
+  ASSERT_TRUE(p.waitForFinished(60000));
+  ASSERT_EQ(p.exitCode(), 0) << p.readAll().toStdString();
+
+  auto db = docstore::Database::openEmbedded(data, std::make_shared<SystemClock>());
+  QStringList names;
+  for (const auto& d : db->collection("businesses/123456/whatsappTemplates").get()) names << d.getString("name");
+  names.sort();
+  EXPECT_EQ(names, (QStringList{"Genel Bilgilendirme", "Hoş Geldiniz", "Sipariş Onayı", "Tahsilat Hatırlatma",
+                                "Vade Hatırlatma (3 Gün Kaldı)", "Ödeme Alındı"}));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "core/application/session_context.h"
 
+#include <QCoreApplication>
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
@@ -8,6 +9,7 @@
 #include "core/application/business_scoped.h"
 #include "core/data/business_scope.h"
 #include "core/data/error_text.h"
+#include "core/data/settings/whatsapp_template_repository.h"
 #include "core/data/staff_credentials.h"
 
 namespace zentrova {
@@ -29,7 +31,9 @@ void whenInMemory(const docstore::CollectionReference& collection, QObject* guar
   auto settle = [watch, answered, guard = QPointer<QObject>(guard), then = std::move(then)]() mutable {
     if (std::exchange(*answered, true)) return;
     if (!guard) {
-      watch->remove();
+      // Let go on a later turn: removing it here would free this very callback, and with it
+      // the registration, while they run.
+      QTimer::singleShot(0, QCoreApplication::instance(), [watch] { watch->remove(); });
       return;
     }
     // Not from inside the store's own notification: next turn, `then` reads while the listener
@@ -160,6 +164,7 @@ void SessionContext::runBusinessBootstrap() {
         return;
       }
       std::optional<QString> id = businessRepository_->resolveBusinessId(uid);
+      if (id) seedTemplatesOnce(*id);
       if (!id) {
         const std::optional<PendingSignupInfo> pending = pendingSignupInfo_->get();
         id = businessRepository_->ensureBusiness(
@@ -188,6 +193,27 @@ void SessionContext::runBusinessBootstrap() {
     return;
   }
   resolve();
+}
+
+void SessionContext::seedTemplatesOnce(const QString& businessId) {
+  const WhatsappTemplateRepository repo(app_.database(), businessId);
+  docstore::DocumentReference business = businessDocument(app_.database(), businessId);
+  const docstore::CollectionReference settings = business.collection(QStringLiteral("settings"));
+  // The marker is read from memory; only a business without it loads its templates to look.
+  whenInMemory(settings, guard_.get(), [this, repo, settings, business] {
+    try {
+      if (WhatsappTemplateRepository::defaultsSeeded(settings.doc(QStringLiteral("business")).get())) return;
+    } catch (...) {
+      return;  // tried again at the next sign-in
+    }
+    whenInMemory(business.collection(QStringLiteral("whatsappTemplates")), guard_.get(), [repo] {
+      try {
+        repo.seedDefaultsIfEmpty();
+      } catch (...) {
+        qWarning("Template seeding failed: %s", qPrintable(errorText(std::current_exception())));
+      }
+    });
+  });
 }
 
 QString SessionContext::staffAccountRefusedMessage() {

@@ -93,6 +93,9 @@ class SessionContext {
   // in another role than owner.
   bool isStaffAccount(const auth::AuthUser& user);
   void refuseStaffAccount(std::uint64_t run);
+  // The owner's business gets its default message templates once, when it has never had them
+  // (made before they came with a new business, or restored from such a backup); nothing waits.
+  void seedTemplatesOnce(const QString& businessId);
 
   AppContext& app_;
   std::unique_ptr<QObject> guard_;

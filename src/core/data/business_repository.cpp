@@ -4,6 +4,7 @@
 
 #include "core/data/business_scope.h"
 #include "core/data/record_error.h"
+#include "core/data/settings/whatsapp_template_repository.h"
 #include "core/data/staff_access.h"
 
 namespace zentrova {
@@ -93,6 +94,10 @@ QString BusinessRepository::ensureBusiness(const QString& businessName, const st
   const QString& id = *claimed;
 
   const docstore::DocumentReference business = businessDocumentForWrite(db_, id);
+  const docstore::DocumentReference settings =
+      business.collection(QStringLiteral("settings")).doc(QStringLiteral("business"));
+  // A business has its message templates from its first day (one the seed tool wrote has them).
+  const bool templatesSeeded = WhatsappTemplateRepository::defaultsSeeded(settings.get());
   auto batch = db_.batch();
   batch.set(business, MapValue{{QStringLiteral("name"), businessName},
                                {QStringLiteral("ownerUid"), uid},
@@ -106,8 +111,8 @@ QString BusinessRepository::ensureBusiness(const QString& businessName, const st
                      {QStringLiteral("name"), ownerName.value_or(QString())},
                      {QStringLiteral("authMethod"), QStringLiteral("syntheticEmail")},
                      {QStringLiteral("joinedAt"), serverTimestamp()}});
-  batch.set(business.collection(QStringLiteral("settings")).doc(QStringLiteral("business")),
-            MapValue{{QStringLiteral("businessName"), businessName}}, docstore::SetOptions::Merge());
+  batch.set(settings, MapValue{{QStringLiteral("businessName"), businessName}}, docstore::SetOptions::Merge());
+  if (!templatesSeeded) WhatsappTemplateRepository::addDefaults(batch, business);
   batch.set(membershipDoc(uid, id), MapValue{{QStringLiteral("role"), QStringLiteral("owner")},
                                              {QStringLiteral("joinedAt"), serverTimestamp()}});
   batch.commit();

@@ -35,7 +35,8 @@ class BusinessRepository {
   // transaction (its directory entry is written only if absent), so two owners drawing the
   // same number cannot both take it; a clash (or a number a shop's server refuses) draws
   // again, up to kMaxIdAttempts numbers. A number the account claimed before is finished.
-  // The other documents follow in one batch. Throws docstore::DatabaseException
+  // The other documents follow in one batch, with the six default message templates unless
+  // the business was given them already (WhatsappTemplateRepository). Throws docstore::DatabaseException
   // (idExhaustedMessage() with "aborted") when every number drawn was taken.
   QString ensureBusiness(const QString& businessName, const std::optional<QString>& ownerName, const QString& uid);
 

@@ -73,7 +73,10 @@ void requirePrice(double v) { require(isPrice(v), kInvalidPriceMessage); }
 void requireEnteredStock(double v) { require(isEnteredStock(v), kInvalidStockMessage); }
 void requireStock(double v) { require(isStock(v), kInvalidStockMessage); }
 void requireQuantity(double v) { require(isQuantity(v), kInvalidQuantityMessage); }
-void requireQuoteQuantity(double v) { require(isQuoteQuantity(v), kInvalidQuantityMessage); }
+void requireQuoteQuantity(double v) {
+  require(isQuantity(v), kInvalidQuantityMessage);
+  require(isQuoteQuantity(v), kQuantityDecimalsMessage);
+}
 void requireAmount(double v) { require(isPrice(v), kInvalidAmountMessage); }
 void requirePositiveAmount(double v, const QString& message) { require(isPositiveAmount(v), message); }
 void requireVatRate(double v) { require(isRate(v), kInvalidVatRateMessage); }

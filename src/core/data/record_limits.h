@@ -28,6 +28,8 @@ inline constexpr qsizetype kMaxNoteLength = 2000;
 inline const QString kInvalidPriceMessage = QStringLiteral("Geçersiz fiyat");
 inline const QString kInvalidStockMessage = QStringLiteral("Geçersiz stok");
 inline const QString kInvalidQuantityMessage = QStringLiteral("Geçerli miktar gir");
+// A quotation line's quantity with a fourth decimal, in the amount reader's words.
+inline const QString kQuantityDecimalsMessage = QStringLiteral("Miktara en fazla 3 ondalık yazın");
 inline const QString kInvalidAmountMessage = kAmountInvalidMessage;
 inline const QString kNoLinesMessage = QStringLiteral("En az bir ürün ekleyin");
 inline const QString kInvalidExpenseAmountMessage = QStringLiteral("Geçersiz tutar");

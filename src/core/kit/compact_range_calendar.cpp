@@ -97,6 +97,12 @@ QString impossibleTypedDate(const QString& text) {
   return {};
 }
 
+QString typedDateProblem(const QString& text) {
+  if (parseTypedDate(text).isValid()) return {};
+  const QString impossible = impossibleTypedDate(text);
+  return impossible.isEmpty() ? QStringLiteral("Tarihi gg.aa.yyyy olarak yaz (ör. 12.03.1970).") : impossible;
+}
+
 QString turkishMonthYear(const QDate& month) {
   if (!month.isValid()) return {};
   return QString::fromUtf8(kMonthNames[static_cast<std::size_t>(month.month() - 1)]) + QLatin1Char(' ') +
@@ -426,10 +432,6 @@ void CompactRangeCalendar::typedChanged() {
 }
 
 namespace {
-QString typedDateHint(const QString& text) {
-  const QString impossible = impossibleTypedDate(text);
-  return impossible.isEmpty() ? QStringLiteral("Tarihi gg.aa.yyyy olarak yaz (ör. 12.03.1970).") : impossible;
-}
 QString dayOutOfBounds() { return QStringLiteral("Bu tarih seçilemez."); }
 }  // namespace
 
@@ -439,7 +441,7 @@ bool CompactRangeCalendar::acceptTyped() {
   const QDate day = parseTypedDate(text);
   if (options_.singleDay && day.isValid() && day == start_) return true;
   if (!day.isValid()) {
-    showTypedError(typedDateHint(text));
+    showTypedError(typedDateProblem(text));
   } else if (!inBounds(day)) {
     showTypedError(dayOutOfBounds());
   } else {
@@ -462,7 +464,7 @@ void CompactRangeCalendar::typedReturn() {
     if (onConfirm_) return kit::invokeSafely(onConfirm_, "calendar confirm");
   }
   const QDate day = parseTypedDate(typed_->text());
-  if (!day.isValid()) return showTypedError(typedDateHint(typed_->text()));
+  if (!day.isValid()) return showTypedError(typedDateProblem(typed_->text()));
   if (!inBounds(day)) return showTypedError(dayOutOfBounds());
   showTypedError({});
   showDay(day);

@@ -30,6 +30,9 @@ QDate parseTypedDate(const QString& text);
 // Why a whole typed day is not one: "31.02.2026" names the month's last day; empty when the
 // text is a day, or not yet whole.
 QString impossibleTypedDate(const QString& text);
+// Why `text` is not a day parseTypedDate reads: a day that is not in the calendar though
+// written in the form ("31.02.2026"), else the form to write it in. Empty for a day.
+QString typedDateProblem(const QString& text);
 
 // One month of days to pick a range from, Monday-first Turkish weeks. A first tap picks the
 // start; the next picks the end (or, before the start, a new start); a tap after a full range

@@ -28,9 +28,7 @@ QString fixedPointText(double value, int decimals) {
   return text;
 }
 
-QString formatQuantity(double quantity, int decimals) {
-  return Formatters::quantity(quantity, decimals < 0 ? 0 : decimals);
-}
+QString formatQuantity(double quantity) { return Formatters::lineQuantity(quantity); }
 
 QString formatForEditing(double value) {
   if (!std::isfinite(value)) return kNotANumber;

@@ -4,11 +4,11 @@
 
 namespace zentrova {
 
-// A stock or cart quantity as shown, the Turkish way (Formatters::quantity): a whole number
-// without decimals and grouped (3 → "3", 994092 → "994.092", −0 → "0"), any other with
-// `decimals` decimals after a comma (2.5 → "2,50" with 2, "2,5" with 1; 994092.5 →
-// "994.092,50"). "—" for a value that is not finite.
-QString formatQuantity(double quantity, int decimals = 2);
+// A stock, cart or sold quantity as shown anywhere, the Turkish way: with the decimals it holds,
+// up to three, as a receipt prints it (Formatters::lineQuantity): 3 → "3", 994092 → "994.092",
+// 2.5 → "2,5", 9.245 → "9,245", −0 → "0"; a fourth decimal is rounded away. "—" for a value
+// that is not finite.
+QString formatQuantity(double quantity);
 
 // A stored number put back into an input field: the shortest text that reads back to the
 // same number, with a decimal comma, no grouping and at least one decimal (150 → "150,0",

@@ -66,6 +66,10 @@ void ListenerHub::detach() {
   loads_ = nullptr;
   candidates_ = nullptr;
   for (auto& [id, l] : listeners_) l->active = false;
+  // Let go of the callbacks only once the tables are empty: a callback may own its own
+  // registration, whose removal comes back here while it is destroyed.
+  auto listeners = std::move(listeners_);
+  auto dirty = std::move(dirty_);
   listeners_.clear();
   byDocument_.clear();
   byCollection_.clear();

@@ -25,6 +25,7 @@
 #include <random>
 
 #include "core/data/business_repository.h"
+#include "core/data/settings/whatsapp_template_repository.h"
 #include "platform/auth/auth_service.h"
 #include "platform/config/app_config.h"
 #include "core/text/barcode_code.h"
@@ -209,8 +210,11 @@ class Seeder {
     batch.set(db_.collection(QStringLiteral("businesses")).doc(business_),
               MapValue{{"name", "Örnek Market"}, {"ownerUid", Value()}, {"parentOrgId", Value()}, {"status", "active"},
                        {"createdAt", Timestamp{start_}}});
-    batch.set(businessCollection(QStringLiteral("settings")).doc(QStringLiteral("business")),
-              MapValue{{"businessName", "Örnek Market"}}, SetOptions::Merge());
+    const DocumentReference settings = businessCollection(QStringLiteral("settings")).doc(QStringLiteral("business"));
+    batch.set(settings, MapValue{{"businessName", "Örnek Market"}}, SetOptions::Merge());
+    // The message templates a business is made with.
+    if (!WhatsappTemplateRepository::defaultsSeeded(settings.get()))
+      WhatsappTemplateRepository::addDefaults(batch, db_.collection(QStringLiteral("businesses")).doc(business_));
     batch.commit();
   }
 

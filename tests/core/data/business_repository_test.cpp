@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/business_fixture.h"
+#include "core/data/settings/whatsapp_template_repository.h"
 #include "core/data/staff_access.h"
 
 using namespace zentrova;
@@ -84,6 +85,29 @@ TEST_F(BusinessRepositoryTest, CreationMergesTheNameIntoExistingSettings) {
   EXPECT_EQ(settings.getString("businessName"), "Kırtasiye");
   EXPECT_EQ(settings.getDouble("defaultVatRate"), 10.0);
   EXPECT_EQ(db().doc("businesses/222222/members/u1").get().getString("name"), "Ayşe");
+}
+
+// A new business can send its first reminder at once: the six templates come with it, once.
+TEST_F(BusinessRepositoryTest, ANewBusinessHasItsMessageTemplatesFromItsFirstDay) {
+  BusinessRepository repo(db(), drawSequence({"004517"}));
+  repo.ensureBusiness("Kırtasiye", QString("Ayşe"), "u1");
+  EXPECT_EQ(docIds("businesses/004517/whatsappTemplates").size(), 6);
+  const std::optional<WhatsappTemplate> reminder = WhatsappTemplateRepository(db(), "004517").fetchEffectiveTemplate();
+  ASSERT_TRUE(reminder.has_value());
+  EXPECT_EQ(reminder->name, "Tahsilat Hatırlatma");
+  // The settings' own seeding finds them given and writes nothing more.
+  EXPECT_FALSE(WhatsappTemplateRepository(db(), "004517").seedDefaultsIfEmpty());
+  EXPECT_EQ(docIds("businesses/004517/whatsappTemplates").size(), 6);
+
+  // A business the seed tool wrote with its templates, signed up for later, keeps its own.
+  BusinessRepository seeded(db(), drawSequence({"222222"}));
+  {
+    auto batch = db().batch();
+    WhatsappTemplateRepository::addDefaults(batch, db().doc("businesses/222222"));
+    batch.commit();
+  }
+  seeded.ensureBusiness("Market", QString("Ali"), "u2");
+  EXPECT_EQ(docIds("businesses/222222/whatsappTemplates").size(), 6);
 }
 
 TEST_F(BusinessRepositoryTest, TakenNumbersAreDrawnAgainUpToEightTimes) {

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <map>
 
+#include "core/data/settings/whatsapp_template_repository.h"
 #include "platform/docstore/codec.h"
 #include "server_accounts_fixture.h"
 
@@ -423,3 +424,26 @@ TEST_F(ServerAccessTest, AStaffDevicesCommitsPruneOldDeletionsUnderTheRules) {
 }
 
 }  // namespace
+
+// On the shop's server the owner's making of the business gives it its message templates (a
+// staff member may not write them, only read them), so a staff member's first reminder finds one.
+TEST_F(ServerAccessTest, TheOwnersMakingOfTheBusinessGivesItsMessageTemplates) {
+  ServerDevice owner = device();
+  ownerWithBusiness(owner, "sahip@dukkan.test", kShop);
+  onServer("businesses/111111");  // the administrator's connection
+  PGresult* r = PQexec(admin_.get(),
+                       "SELECT count(*) FROM docs WHERE parent = convert_to('businesses/111111/whatsappTemplates', "
+                       "'UTF8') AND data IS NOT NULL");
+  ASSERT_EQ(PQresultStatus(r), PGRES_TUPLES_OK) << PQerrorMessage(admin_.get());
+  EXPECT_STREQ(PQgetvalue(r, 0, 0), "6");
+  PQclear(r);
+
+  StaffRepository staff = staffRepository(owner);
+  staff.addStaffAccount(kShop, "Kasiyer", QString::fromLatin1(kPassword), only({"customers"}), "5551111");
+  ServerDevice clerk = device();
+  clerk.auth->signInWithEmailAndPassword(staffEmail(kShop, "5551111"), QString::fromLatin1(kPassword));
+  const std::optional<WhatsappTemplate> reminder = WhatsappTemplateRepository(*clerk.db, kShop).fetchEffectiveTemplate();
+  ASSERT_TRUE(reminder.has_value());
+  EXPECT_EQ(reminder->name, "Tahsilat Hatırlatma");
+  EXPECT_FALSE(WhatsappTemplateRepository(*clerk.db, kShop).seedDefaultsIfEmpty()) << "given already: nothing to write";
+}

@@ -364,6 +364,34 @@ TEST_F(DateRangeFieldTest, RangePickersOpenInTheDateFieldAndTakeTypedDaysAndAYea
   }
 }
 
+// What is wrong with a typed day is said: a day the calendar does not have is not told to use
+// the form it already uses.
+TEST(TypedDate, ADayNotInTheCalendarIsToldSoAndAnyOtherTextTheForm) {
+  const QString form = QStringLiteral("Tarihi gg.aa.yyyy olarak yaz (ör. 12.03.1970).");
+  const std::pair<const char*, QString> cases[] = {
+      {"31.02.2026", QStringLiteral("31.02.2026 diye bir gün yok: Şubat 2026 28 gün.")},
+      {" 29.02.2023 ", QStringLiteral("29.02.2023 diye bir gün yok: Şubat 2023 28 gün.")},
+      {"12.13.2026", QStringLiteral("12.13.2026 diye bir gün yok: ay 01 ile 12 arasında olur.")},
+      {"31042026", QStringLiteral("31.04.2026 diye bir gün yok: Nisan 2026 30 gün.")},
+      {"12.03.70", form}, {"12/03/1970", form}, {"yarın", form},
+      {"29.02.2024", QString()}, {"1.3.1970", QString()},
+  };
+  for (const auto& [text, problem] : cases) EXPECT_EQ(typedDateProblem(QString::fromUtf8(text)), problem) << text;
+}
+
+TEST_F(RangeCalendarTest, ReturnOnADayNotInTheCalendarSaysSoUnderTheField) {
+  open();
+  QLineEdit* typed = calendar->dateField();
+  typed->setFocus();
+  typed->setText(QStringLiteral("31.02.2026"));
+  testing::pressKey(typed, Qt::Key_Return);
+  bool said = false;
+  for (auto* l : calendar->findChildren<QLabel*>())
+    said = said || (!l->isHidden() && l->text() == QStringLiteral("31.02.2026 diye bir gün yok: Şubat 2026 28 gün."));
+  EXPECT_TRUE(said);
+  EXPECT_EQ(calendar->start(), QDate());
+}
+
 TEST(TypedDate, ReadsDaysWithDotsOrAsEightDigitsAndNothingElse) {
   const std::pair<const char*, QDate> cases[] = {
       {"12.03.1970", QDate(1970, 3, 12)}, {"1.3.1970", QDate(1970, 3, 1)}, {"12031970", QDate(1970, 3, 12)},

@@ -10,21 +10,23 @@
 namespace zentrova {
 namespace {
 
+// A quantity shows the decimals it holds, up to three, as a receipt prints it: 9,245 kg is
+// not 9,25.
 TEST(QuantityFormatTest, QuantitiesTable) {
   struct Case {
     double quantity;
-    int decimals;
     const char* text;
   };
   const Case cases[] = {
-      {3, 2, "3"},           {2.5, 2, "2,50"},   {2.5, 1, "2,5"},  {-0.0, 2, "0"},      {0, 2, "0"},
-      {0.5, 2, "0,50"},      {2.25, 2, "2,25"},  {-1.5, 2, "-1,50"}, {-4, 2, "-4"},    {1234567, 2, "1.234.567"},
-      {0.001, 2, "0,00"},    {-0.001, 2, "0,00"}, {2.999, 2, "3,00"}, {994092.5, 2, "994.092,50"},
-      {-1250.25, 1, "-1.250,2"},
-      {std::numeric_limits<double>::quiet_NaN(), 2, "—"},
-      {std::numeric_limits<double>::infinity(), 2, "—"},
+      {3, "3"},           {2.5, "2,5"},         {-0.0, "0"},      {0, "0"},          {0.5, "0,5"},
+      {2.25, "2,25"},     {-1.5, "-1,5"},       {-4, "-4"},       {1234567, "1.234.567"},
+      {0.001, "0,001"},   {-0.001, "-0,001"},   {2.999, "2,999"}, {994092.5, "994.092,5"},
+      {9.245, "9,245"},   {48.745, "48,745"},   {3.255, "3,255"}, {3.2550000000000003, "3,255"},
+      {1.2346, "1,235"},  {0.0004, "0"},        {-1250.25, "-1.250,25"},
+      {std::numeric_limits<double>::quiet_NaN(), "—"},
+      {std::numeric_limits<double>::infinity(), "—"},
   };
-  for (const Case& c : cases) EXPECT_EQ(formatQuantity(c.quantity, c.decimals), QString::fromUtf8(c.text)) << c.quantity;
+  for (const Case& c : cases) EXPECT_EQ(formatQuantity(c.quantity), QString::fromUtf8(c.text)) << c.quantity;
 }
 
 TEST(QuantityFormatTest, EditingTextIsShortestWithOneDecimalAndReadsBack) {

@@ -1,3 +1,5 @@
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 
 #include "auth_screen_fixture.h"
@@ -6,6 +8,11 @@
 
 namespace zentrova::testing {
 namespace {
+
+void pressReturn(QWidget* target) {
+  QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+  QApplication::sendEvent(target, &press);
+}
 
 class OtpVerificationScreenTest : public AuthScreenTest {
  protected:
@@ -28,6 +35,21 @@ TEST_F(OtpVerificationScreenTest, WithoutAVerificationSessionNothingIsSent) {
     EXPECT_FALSE(screen_->isBusy());
     EXPECT_EQ(screen_->codeField()->text(), code);
   }
+}
+
+// Return in the code field verifies as "Doğrula" does: a short code is told so, a whole one is sent.
+TEST_F(OtpVerificationScreenTest, ReturnInTheCodeFieldVerifies) {
+  app().verificationId()->set(QStringLiteral("oturum-1"));
+  open();
+  screen_->codeField()->setFocus();
+  screen_->codeField()->setText("12345");
+  pressReturn(screen_->codeField());
+  EXPECT_EQ(screen_->errorText(), "6 haneli kodu tam gir");
+  screen_->codeField()->setText("123456");
+  pressReturn(screen_->codeField());
+  EXPECT_TRUE(screen_->isBusy()) << "sent";
+  ASSERT_TRUE(waitUntil([&] { return !screen_->isBusy(); }));
+  EXPECT_NE(screen_->errorText(), "") << "the service's answer to a made-up code";
 }
 
 TEST_F(OtpVerificationScreenTest, ShortCodesStopHereAndTheServiceRefusalShowsUnderTheField) {

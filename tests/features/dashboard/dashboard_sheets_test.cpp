@@ -107,7 +107,7 @@ TEST_F(DashboardSheetsTest, EntryDetailRowsPaymentMethodQuantitiesAndVat) {
   QStringList names, totals;
   for (QLabel* l : host->window()->findChildren<QLabel*>("itemName")) names << l->text();
   for (QLabel* l : host->window()->findChildren<QLabel*>("itemTotal")) totals << l->text();
-  EXPECT_EQ(names, (QStringList{"Çay (1,50 kg)", "Şeker (2 adet)"}));
+  EXPECT_EQ(names, (QStringList{"Çay (1,5 kg)", "Şeker (2 adet)"}));
   EXPECT_EQ(totals, (QStringList{"₺60,00", "₺20,00"}));
   closeAll(host.get());
 

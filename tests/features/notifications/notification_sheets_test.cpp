@@ -106,7 +106,7 @@ TEST_F(SheetTest, SaleReceiptRows) {
   auto* lines = need<QListView>(root, "saleLines");
   ASSERT_EQ(lines->model()->rowCount(), 2);
   EXPECT_EQ(lines->model()->index(0, 0).data().toString(), "Çay (2 adet)");
-  EXPECT_EQ(lines->model()->index(1, 0).data().toString(), "Peynir (1,50 kg)");
+  EXPECT_EQ(lines->model()->index(1, 0).data().toString(), "Peynir (1,5 kg)");
   EXPECT_EQ(lines->model()->index(1, 0).data(Qt::UserRole).toString(), "₺600,00");
   EXPECT_EQ(texts(root, "vatValue"), QStringList{"₺200,00"});
   EXPECT_EQ(texts(root, "totalValue"), QStringList{"₺1.200,00"});  // the gross amount, before returns

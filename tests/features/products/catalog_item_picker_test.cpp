@@ -56,7 +56,8 @@ TEST(CatalogItemPickerTest, OneKindIsListedAndSearchedByName) {
 
 TEST(CatalogItemPickerTest, RowsShowStockAndCategoryForGoodsAndTheCategoryForServices) {
   EXPECT_EQ(catalogItemSubtitle(item("a", false, "Hırdavat", 12)), "12 adet stokta • Hırdavat");
-  EXPECT_EQ(catalogItemSubtitle(item("a", false, std::nullopt, 2.5)), "2,50 adet stokta");
+  EXPECT_EQ(catalogItemSubtitle(item("a", false, std::nullopt, 2.5)), "2,5 adet stokta");
+  EXPECT_EQ(catalogItemSubtitle(item("a", false, std::nullopt, 9.245)), "9,245 adet stokta");
   EXPECT_EQ(catalogItemSubtitle(item("a", true, "Tadilat")), "Tadilat");
   EXPECT_EQ(catalogItemSubtitle(item("a", true)), "Hizmet");
   EXPECT_EQ(catalogItemSubtitle(item("a", true, QString())), "Hizmet");

@@ -85,16 +85,19 @@ TEST_F(ProductListScreenTest, SearchesPagesAndShowsTheFigures) {
   EXPECT_NE(screen->table()->model()->index(0, 6).data().toString(), "₺ ••••");  // prices stay
 }
 
-// Large and fractional stock shows the Turkish way in the table and the stock card.
-TEST_F(ProductListScreenTest, StockFiguresAreGroupedWithADecimalComma) {
+// Large and fractional stock shows the Turkish way in the table and the stock card, with the
+// decimals it holds (up to three, as a receipt prints them): 9,245 kg is not 9,25.
+TEST_F(ProductListScreenTest, StockFiguresAreGroupedWithADecimalCommaAndEveryDecimalTheyHold) {
   put("p1", "Çimento", 994092.5);
   put("p2", "Kum", 1250);
+  put("p3", "Pirinç", 9.245);
+  put("p4", "Un", 48.745);
   ProductListScreen* screen = openList();
-  ASSERT_TRUE(waitUntil([&] { return screen->rows().size() == 2; }));
+  ASSERT_TRUE(waitUntil([&] { return screen->rows().size() == 4; }));
   QStringList stock;
-  for (int r = 0; r < 2; ++r) stock << screen->table()->model()->index(r, 4).data().toString();
-  EXPECT_EQ(stock, (QStringList{"994.092,50", "1.250"}));
-  EXPECT_EQ(screen->statsRow()->card(1)->value(), "995.342,5");
+  for (int r = 0; r < 4; ++r) stock << screen->table()->model()->index(r, 4).data().toString();
+  EXPECT_EQ(stock, (QStringList{"994.092,5", "1.250", "9,245", "48,745"}));
+  EXPECT_EQ(screen->statsRow()->card(1)->value(), "995.400,49");
 }
 
 TEST_F(ProductListScreenTest, NarrowTilesTrashAfterConfirmationAndTheTrashRestores) {

@@ -234,7 +234,7 @@ TEST_F(ProductScreensFixture, TheQuickLookupShowsTheProductOrOffersANewOne) {
   showProductQuickLookupSheet(&host, services(), "8690005", p);
   OverlayRoute* sheet = topRoute();
   EXPECT_EQ(need<QLabel>(sheet, "lookupName")->text(), "Kalem");
-  EXPECT_EQ(need<QLabel>(sheet, "lookupStock")->text(), "2,50 adet stokta");
+  EXPECT_EQ(need<QLabel>(sheet, "lookupStock")->text(), "2,5 adet stokta");
   needButton(sheet, "lookupEdit")->click();
   EXPECT_TRUE(closed(sheet));
   OverlayRoute* edit = topRoute();

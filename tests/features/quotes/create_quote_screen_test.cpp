@@ -77,7 +77,10 @@ TEST_F(CreateQuoteScreenTest, LineChecks) {
   const Case cases[] = {
       {checkQuoteLineName, "  ", "Ad gerekli"},      {checkQuoteLineName, "Boya", ""},
       {checkQuoteLineQuantity, "0", "Geçerli miktar gir"}, {checkQuoteLineQuantity, "abc", "Geçerli miktar gir"},
-      {checkQuoteLineQuantity, "1,5", ""},            {checkQuoteLinePrice, "-1", "Geçerli fiyat gir"},
+      {checkQuoteLineQuantity, "1,5", ""},            {checkQuoteLineQuantity, "1,255", ""},
+      {checkQuoteLineQuantity, "1,2345", "Miktara en fazla 3 ondalık yazın"},
+      {checkQuoteLineQuantity, "0,0004", "Miktara en fazla 3 ondalık yazın"},
+      {checkQuoteLinePrice, "-1", "Geçerli fiyat gir"},
       {checkQuoteLinePrice, "0", ""},                 {checkQuoteLinePrice, "", "Geçerli fiyat gir"},
       {checkQuoteLinePrice, "1e3", "1.250 ya da 1.234,56 biçiminde yazın"},
       {checkQuoteLinePrice, "290,909", "Fiyata en fazla 2 ondalık yazın"},

@@ -343,6 +343,11 @@ TEST_F(QuoteRepositoryTest, ConversionExamples) {
        0,
        110,
        "\nHizmetler: Montaj x2"},
+      {"a service quantity with three decimals keeps them",
+       {qline(1.255, 100, 0, 0, std::nullopt, QuoteItemType::service, "Montaj")},
+       0,
+       125.5,
+       "\nHizmetler: Montaj x1.255"},
       {"a fixed discount above the subtotal sells for 0, never less", {qline(1, 200, 20, 0, QString("p"))}, 250, 0, ""},
   };
   for (const auto& c : cases) {

@@ -64,7 +64,7 @@ TEST(ReportPdf, HeaderTablesAndEmptySections) {
   EXPECT_TRUE(full.contains("=SUM(A1)"));
   EXPECT_TRUE(full.contains("Peynir <b>"));  // plain text, not markup
   EXPECT_TRUE(full.contains("3 adet"));
-  EXPECT_TRUE(full.contains("2,50 kg"));
+  EXPECT_TRUE(full.contains("2,5 kg"));
   EXPECT_TRUE(full.contains(Formatters::currency(1234.5)));  // amounts in full, never masked
   EXPECT_FALSE(full.contains("Bu dönemde veri yok."));
 
@@ -236,6 +236,17 @@ TEST(ReportWorkbook, EveryAmountCellIsAWholeKurus) {
   EXPECT_EQ(wb.cells["En Çok Satan Ürünler"][2][3].second, "1.01");
   EXPECT_EQ(wb.cells["En Kârlı Ürünler"][1][3].second, "88.76");
   EXPECT_EQ(wb.cells["En Çok Satan Ürünler"][1][1].second.toDouble(), 0.125);
+}
+
+// A quantity cell holds the quantity as the report shows it and keeps its third decimal on
+// screen: not the two of an amount's "0.00".
+TEST(ReportWorkbook, AQuantityCellKeepsEveryDecimalTheReportShows) {
+  ReportExportData d = sample();
+  d.topProductsByRevenue = {{"Pirinç", 3.2550000000000003, "kg", 65.1}};
+  const Workbook wb = readBack(buildReportExcel(d));
+  EXPECT_EQ(wb.cells["En Çok Satan Ürünler"][1][1], qMakePair(QString("n"), QString("3.255")));
+  EXPECT_FALSE(wb.sheetXml["En Çok Satan Ürünler"].contains(QRegularExpression("<c r=\"B2\" s=\"")))
+      << "General, not 0.00: " << wb.sheetXml["En Çok Satan Ürünler"].toStdString();
 }
 
 TEST(ReportWorkbook, EmptyListsLeaveHeaderOnlySheets) {

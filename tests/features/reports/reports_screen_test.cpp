@@ -112,6 +112,29 @@ TEST(ReportsScreen, ChipsRangeAndCompare) {
   EXPECT_TRUE(screen.statTrend("Toplam Veresiye").isEmpty());  // nothing before: no trend line
 }
 
+// "En Çok Satan" shows a weight with every decimal it holds, as the receipt printed it.
+TEST(ReportsScreen, TheTopSellersShowEveryDecimalOfTheirQuantity) {
+  Fixture fx;
+  LedgerTransaction debt;
+  debt.id = "d1";
+  debt.customerId = "c1";
+  debt.amount = 65.1;
+  debt.date = kNow.addSecs(-3600);
+  debt.items = {TransactionItem{"p1", "Pirinç", 3.255, "kg", 20, 0}};
+  fx.services.entries = live(LedgerTransactionList{debt});
+  ReportsScreen screen(fx.services);
+  screen.resize(1280, 800);
+  screen.show();
+  screen.refreshNow();
+  QStringList texts;
+  ASSERT_TRUE(zentrova::testing::waitUntil([&] {
+    texts.clear();
+    for (QLabel* l : screen.findChildren<QLabel*>()) texts << l->text();
+    return texts.contains("3,255 kg");
+  })) << texts.join(" | ").toStdString();
+  EXPECT_FALSE(texts.contains("3,25 kg"));
+}
+
 // A shop's years of entries are walked on a pool thread: the figures arrive without the
 // screen waiting, equal the walk done here, and follow a later posting and a period switch.
 TEST(ReportsScreen, ALargeBusinessesFiguresArriveFromAWorkerAndStayLive) {

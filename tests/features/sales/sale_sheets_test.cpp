@@ -126,7 +126,7 @@ TEST_F(SaleSheetsTest, TheRefundCapsAtWhatIsLeftAndStoresAtRateZero) {
     stepOn(1, true);
     seen << tiles(sheet)[1]->quantityText();
   }
-  EXPECT_EQ(seen, (QStringList{"1", "2", "2,50"}));
+  EXPECT_EQ(seen, (QStringList{"1", "2", "2,5"}));
   EXPECT_FALSE(tiles(sheet)[1]->raiseButton()->isEnabled());
   for (int i = 0; i < 3; ++i) stepOn(1, false);
   for (int i = 0; i < 3; ++i) stepOn(0, true);

@@ -51,7 +51,7 @@ TEST(BackupPdfs, LongTablesRepeatTheirHeaderAndValuesTakeTheirForms) {
   service.isService = true;
   Product half;
   half.name = "Peynir";
-  half.stock = 2.5;
+  half.stock = 9.245;
   half.price = 12;
   QImage logo(64, 64, QImage::Format_RGB32);
   logo.fill(Qt::red);
@@ -70,7 +70,7 @@ TEST(BackupPdfs, LongTablesRepeatTheirHeaderAndValuesTakeTheirForms) {
   EXPECT_TRUE(all.contains("Müşteriler (120)"));
   EXPECT_TRUE(all.contains("₺15,00"));
   EXPECT_TRUE(all.contains("Tamir ₺0,00 —"));
-  EXPECT_TRUE(all.contains("Peynir ₺12,00 2,50"));
+  EXPECT_TRUE(all.contains("Peynir ₺12,00 9,245")) << "every decimal the stock holds";
   EXPECT_EQ(pdf.imageCount(), 1);
 }
 

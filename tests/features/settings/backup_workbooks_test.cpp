@@ -127,7 +127,8 @@ TEST(BackupWorkbooks, BackupSheetsHoldTheirCellsInTheirKindsAndOrder) {
   EXPECT_TRUE(isEmptyText(at(p, 1, 4)));
   EXPECT_TRUE(isEmptyText(at(p, 1, 5)));
   EXPECT_EQ(textAt(p, 2, 6), "Evet");
-  EXPECT_EQ(book.style(at(p, 1, 2)->style)->numFmtId, 2);
+  // A stock shows every decimal it holds ("General"), not an amount's two.
+  EXPECT_EQ(book.style(at(p, 1, 2)->style)->numFmtId, 0);
 
   const XlsxSheet& s = book.sheets[3];
   EXPECT_EQ(textAt(s, 1, 0), "02.03.2026 10:05");

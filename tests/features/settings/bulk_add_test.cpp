@@ -216,3 +216,55 @@ TEST_F(BulkAddTest, ACustomerRepeatedInTheRowsIsAddedOnceUnlessTheFirstFailed) {
   EXPECT_EQ(again.added, 1);
   EXPECT_EQ(db->collection(business() + "/customers").get().size(), 3u);
 }
+
+// A Turkish number is one phone however a file writes it: with or without +90, 90, 0090 or the
+// trunk 0, with blanks, dashes or parentheses. Another number, or a foreign one that only shares
+// its last digits, stays another customer.
+TEST_F(BulkAddTest, APhoneWrittenInAnotherUsualFormIsTheCustomerAlreadyThere) {
+  repo.addCustomer({.name = "Abdullah Aslan", .phone = "05387052078"});
+  const struct {
+    const char* phone;
+    bool same;
+  } cases[] = {
+      {"05387052078", true},        {"0538 705 20 78", true},   {"+90 538 705 20 78", true},
+      {"538 705 20 78", true},      {"90 538 7052078", true},   {"+90 (538) 705-20-78", true},
+      {"0090 538 705 20 78", true}, {"+90 (0)538 705 20 78", true}, {"(0538) 705 20 78", true},
+      {"05387052079", false},       {"+49 538 705 20 78", false}, {"5387052078 1", false},
+      {"7052078", false},           {"", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.phone);
+    CustomerImportMatcher matcher = repo.importMatcher();
+    const NewCustomer row{.name = "Abdullah Aslan", .phone = QString::fromUtf8(c.phone)};
+    EXPECT_EQ(matcher.skipReason(row), c.same ? std::optional<QString>("zaten kayıtlı") : std::nullopt);
+  }
+
+  // One file of four rows for the customer already there and two for a new one adds only the new.
+  CustomerImportMatcher matcher = repo.importMatcher();
+  const BulkAddResult r = repo.addCustomers({{.name = "Abdullah Aslan", .phone = "+90 538 705 20 78"},
+                                             {.name = "Abdullah Aslan", .phone = "538 705 20 78"},
+                                             {.name = "Abdullah Aslan", .phone = "90 538 7052078"},
+                                             {.name = "Abdullah Aslan", .phone = "0538 705 20 78"},
+                                             {.name = "Deniz Kaya", .phone = "0532 111 22 33"},
+                                             {.name = "Deniz Kaya", .phone = "+90 532 111 2233"},
+                                             {.name = "Deniz Kaya", .phone = "0532 111 22 34"}},
+                                            matcher);
+  EXPECT_EQ(r.added, 2);
+  EXPECT_EQ(r.skipped, 5);
+  ASSERT_EQ(r.skips.size(), 5u);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(r.skips[static_cast<std::size_t>(i)].reason, "zaten kayıtlı") << i;
+  EXPECT_EQ(r.skips[4].row, 5);
+  EXPECT_EQ(r.skips[4].reason, "aynı ad ve telefon dosyada daha önce geçiyor");
+  EXPECT_EQ(db->collection(business() + "/customers").get().size(), 3u);
+  // What is stored stays as the file wrote it.
+  EXPECT_EQ(customerRef(r.ids[0]).get().getString("phone"), "0532 111 22 33");
+}
+
+TEST(PhoneMatchKey, TurkishNumbersAreTheirTenNationalDigitsAndOthersTheirDigits) {
+  const std::pair<std::optional<QString>, QString> cases[] = {
+      {"0532 123 45 67", "5321234567"},  {"+90 532 123 45 67", "5321234567"}, {"0090-532-123-4567", "5321234567"},
+      {"+49 30 123456", "4930123456"},    {"0049 30 123456", "4930123456"},    {"444 0 123", "4440123"},
+      {"+1 900 555 1234", "19005551234"}, {" yok ", "yok"},                    {std::nullopt, ""},
+  };
+  for (const auto& [phone, key] : cases) EXPECT_EQ(phoneMatchKey(phone), key) << phone.value_or("<none>").toStdString();
+}

@@ -392,16 +392,17 @@ TEST_F(DataTransferScreensTest, ARenamedTextFileIsRefusedInTurkishAndNothingIsRe
 }
 
 // A customer, or a product without a barcode, listed again in the file is added once, and every
-// row of one already in the shop is skipped: the preview says why and counts only what is added.
-// The next file's preview opens at its top, under no result of the import before it.
+// row of one already in the shop is skipped, however the file writes the phone: the preview says
+// why and counts only what is added. The next file's preview opens at its top, under no result
+// of the import before it.
 TEST_F(DataTransferScreensTest, RowsRepeatedInTheFileAreAddedOnceAndTheNextFileOpensAfresh) {
   putCustomer("c1", "Ali Veli", 0, "05321112233");
   xlsx::XlsxWriter w;
   w.addSheet("Müşteriler");
   w.writeHeaderRow({"Ad", "Telefon", "Not"});
   const QList<QStringList> rows{
-      {"Ali Veli", "0532 111 22 33"}, {"Ali   Veli", "05321112233"}, {"Ayşe", ""},
-      {"Ayşe", ""},                   {"Ayşe", "0533 000 00 00"},    {"Ayşe", "05330000000"},
+      {"Ali Veli", "+90 532 111 22 33"}, {"Ali   Veli", "532 111 22 33"}, {"Ayşe", ""},
+      {"Ayşe", ""},                      {"Ayşe", "0533 000 00 00"},   {"Ayşe", "90 (533) 000-0000"},
   };
   for (int i = 0; i < rows.size(); ++i) {
     w.writeText(i + 1, 0, rows[i][0]);

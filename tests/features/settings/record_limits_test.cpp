@@ -137,7 +137,7 @@ TEST_F(RecordLimitsTest, SalesReturnsAndQuotationsRefuseHostileLinesAndLeaveStoc
   // A fourth decimal would print as three, and the quotation's row would not multiply out.
   for (const double q : {1.2346, 0.0004}) {
     quote.items[0].quantity = q;
-    EXPECT_EQ(refusal([&] { quotes.addQuotation(quote); }), limits::kInvalidQuantityMessage) << q;
+    EXPECT_EQ(refusal([&] { quotes.addQuotation(quote); }), "Miktara en fazla 3 ondalık yazın") << q;
   }
   EXPECT_TRUE(db->collection(business() + "/quotes").get().empty());
   // Three decimals, whatever their binary error, are a quotation's quantity.

@@ -374,6 +374,28 @@ TEST_P(ListenerTest, ARegistrationMayOutliveTheDatabase) {
   EXPECT_EQ(db->doc("c/1").get().getInt("n"), 1);
 }
 
+// A registration its own callback holds (to end itself on the answer it waits for) is let go
+// with the callback when the store closes first, delivered or not.
+TEST_P(ListenerTest, ARegistrationItsOwnCallbackHoldsGoesWithTheDatabase) {
+  for (const bool delivered : {false, true}) {
+    SCOPED_TRACE(delivered);
+    for (int n = 0; n < 3; ++n) {
+      auto queryReg = std::make_shared<ListenerRegistration>();
+      *queryReg = db->collection("c").addSnapshotListener([queryReg](const QuerySnapshot& s) {
+        if (s.size() > 0) queryReg->remove();
+      });
+      auto docReg = std::make_shared<ListenerRegistration>();
+      *docReg = db->doc("c/1").addSnapshotListener([docReg](const DocumentSnapshot& d) {
+        if (d.exists()) docReg->remove();
+      });
+    }
+    if (delivered) drainEvents();  // the first snapshots, not yet the one awaited
+    db.reset();
+    drainEvents();
+    open();
+    EXPECT_FALSE(db->doc("c/1").get().exists());
+  }
+}
 
 // The embedded store reads a collection's first load on a worker. Whatever the worker read
 // and whenever its result is filed, what this process wrote meanwhile wins, every listener

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/data/business_scope.h"
+#include "core/data/default_vat_repository.h"
 #include "platform/state/live_docstore.h"
 
 namespace zentrova {
@@ -14,6 +15,8 @@ namespace {
 const QString kCategory = QStringLiteral("category");
 const QString kIsDefault = QStringLiteral("isDefault");
 const QString kActive = QStringLiteral("active");
+// In settings/business: the defaults were given, once; the owner decides about them from then on.
+const QString kSeeded = QStringLiteral("whatsappTemplatesSeeded");
 
 MapValue textFields(const WhatsappTemplateFields& f) {
   return {{kCategory, storageName(f.category)},
@@ -50,6 +53,17 @@ const Seed kSeeds[] = {
      "Merhaba {musteri_adi},", false, false},
 };
 
+void addSeeds(docstore::WriteBatch& batch, const docstore::CollectionReference& templates) {
+  for (const Seed& s : kSeeds) {
+    MapValue data = textFields({s.category, QString::fromUtf8(s.content), QString::fromUtf8(s.description),
+                                QString::fromUtf8(s.name)});
+    data.set(kActive, s.active);
+    data.set(kIsDefault, s.isDefault);
+    data.set(QStringLiteral("usageCount"), 0);
+    batch.set(templates.doc(), data);
+  }
+}
+
 WhatsappTemplateList templatesOf(const docstore::QuerySnapshot& snap) {
   WhatsappTemplateList list;
   list.reserve(snap.size());
@@ -81,20 +95,27 @@ state::LivePtr<state::AsyncValue<WhatsappTemplateList>> WhatsappTemplateReposito
   });
 }
 
+bool WhatsappTemplateRepository::defaultsSeeded(const docstore::DocumentSnapshot& businessSettings) {
+  return businessSettings.getBool(kSeeded);
+}
+
+void WhatsappTemplateRepository::addDefaults(docstore::WriteBatch& batch, const docstore::DocumentReference& business) {
+  addSeeds(batch, business.collection(QStringLiteral("whatsappTemplates")));
+  batch.set(business.collection(QStringLiteral("settings")).doc(QStringLiteral("business")), MapValue{{kSeeded, true}},
+            docstore::SetOptions::Merge());
+}
+
 bool WhatsappTemplateRepository::seedDefaultsIfEmpty() const {
   const auto templates = collectionForWrite();
-  if (!templates.limit(1).get().empty()) return false;
+  const docstore::DocumentReference settings = businessSettingsDocument(db_, businessId_);
+  if (defaultsSeeded(settings.get())) return false;
+  // A business made before its templates came with it (or restored from such a backup).
+  const bool empty = templates.limit(1).get().empty();
   docstore::WriteBatch batch = db_.batch();
-  for (const Seed& s : kSeeds) {
-    MapValue data = textFields({s.category, QString::fromUtf8(s.content), QString::fromUtf8(s.description),
-                                QString::fromUtf8(s.name)});
-    data.set(kActive, s.active);
-    data.set(kIsDefault, s.isDefault);
-    data.set(QStringLiteral("usageCount"), 0);
-    batch.set(templates.doc(), data);
-  }
+  if (empty) addSeeds(batch, templates);
+  batch.set(settings, MapValue{{kSeeded, true}}, docstore::SetOptions::Merge());
   batch.commit();
-  return true;
+  return empty;
 }
 
 QString WhatsappTemplateRepository::addTemplate(const WhatsappTemplateFields& fields) const {

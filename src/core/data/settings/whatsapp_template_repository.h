@@ -30,8 +30,14 @@ class WhatsappTemplateRepository : public BusinessCollectionRepository {
 
   // Sorted by name (plain comparison of the texts), then by id.
   state::LivePtr<state::AsyncValue<WhatsappTemplateList>> watchTemplates() const;
-  // The six default templates in one batch, when the collection is empty. Whether it wrote.
+  // Once per business (the marker in settings/business): the six default templates in one
+  // batch when the collection is empty, and the marker either way; templates the owner
+  // removed later are never made again. Whether it wrote templates.
   bool seedDefaultsIfEmpty() const;
+  // Whether the business was given its templates once (seedDefaultsIfEmpty has nothing to do).
+  static bool defaultsSeeded(const docstore::DocumentSnapshot& businessSettings);
+  // The six default templates of a business being made, and the marker, into `batch`.
+  static void addDefaults(docstore::WriteBatch& batch, const docstore::DocumentReference& business);
   QString addTemplate(const WhatsappTemplateFields& fields) const;
   // The four texts and updatedAt; "not-found" when the template is gone.
   void updateTemplate(const QString& templateId, const WhatsappTemplateFields& fields) const;

@@ -84,6 +84,8 @@ OtpVerificationScreen::OtpVerificationScreen(AuthScreenServices services, const 
   column->addWidget(verify_);
 
   QObject::connect(verify_, &QPushButton::clicked, this, [this] { verifyCode(); });
+  // Return in the code field verifies, as "Doğrula" does.
+  QObject::connect(code_, &QLineEdit::returnPressed, this, [this] { verifyCode(); });
   focusFirstFieldWhenShown(this);
 }
 

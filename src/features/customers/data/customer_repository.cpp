@@ -142,13 +142,27 @@ std::optional<QString> customerRefusal(const NewCustomer& customer, const QDateT
   return std::nullopt;
 }
 
-namespace {
-// A customer as an import tells it from others: the name as stored and the phone's digits.
-QString importKey(const QString& name, const std::optional<QString>& phone) {
+QString phoneMatchKey(const std::optional<QString>& phone) {
   QString digits = normalizePhone(phone.value_or(QString()));
   // A phone without a digit is compared as it is.
-  if (digits.isEmpty() && phone) digits = phone->trimmed();
-  return limits::plainLine(name, name.size()).value_or(name) + QChar(u'\x1f') + digits;
+  if (digits.isEmpty()) return phone ? phone->trimmed() : QString();
+  // The international call prefix is no part of the number: "0049…" is "+49…".
+  if (digits.startsWith(QLatin1String("00"))) digits.remove(0, 2);
+  // Turkey's country code before a national number, which may keep its trunk 0 ("+90 (0)532…").
+  constexpr qsizetype kNational = 10;
+  if (digits.size() == kNational + 2 && digits.startsWith(QLatin1String("90")))
+    digits.remove(0, 2);
+  else if (digits.size() == kNational + 3 && digits.startsWith(QLatin1String("900")))
+    digits.remove(0, 3);
+  // The trunk 0 of a number dialled within the country.
+  if (digits.size() == kNational + 1 && digits.startsWith(QLatin1Char('0'))) digits.remove(0, 1);
+  return digits;
+}
+
+namespace {
+// A customer as an import tells it from others: the name as stored and the phone's key.
+QString importKey(const QString& name, const std::optional<QString>& phone) {
+  return limits::plainLine(name, name.size()).value_or(name) + QChar(u'\x1f') + phoneMatchKey(phone);
 }
 }  // namespace
 

@@ -92,9 +92,15 @@ struct LedgerEntryEdit {
 template <typename T>
 using LiveAsync = state::LivePtr<state::AsyncValue<T>>;
 
+// A phone as an import compares it: a Turkish number as its ten national digits, however it is
+// written ("+90 532 123 45 67", "90 532 1234567", "0532-123 45 67", "(532) 123 45 67" are
+// 5321234567); any other number as its digits ("+49 30 123456" and "0049 30 123456" alike). A
+// phone without a digit is its text, trimmed; none is "".
+QString phoneMatchKey(const std::optional<QString>& phone);
+
 // Which rows of an import are already in the shop or earlier in the file: a customer of the same
-// name (blanks collapsed, as stored) and phone (its digits: "0532 123 45 67" is 05321234567; none
-// matches none). The note is no part of it: it changes with the days. See ImportKeys.
+// name (blanks collapsed, as stored) and phone (phoneMatchKey; none matches none). The note is no
+// part of it: it changes with the days. See ImportKeys.
 class CustomerImportMatcher {
  public:
   void addStored(const Customer& customer);

@@ -326,7 +326,7 @@ QString overdueDaysText(const QDateTime& dueDate, const QDateTime& now) {
   return Formatters::count(days) + QStringLiteral(" gün gecikti");
 }
 
-QString quantityText(double quantity) { return formatQuantity(quantity, 2); }
+QString quantityText(double quantity) { return formatQuantity(quantity); }
 
 // --- model ---
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/text/quantity_format.h"
+#include "core/text/formatters.h"
 
 namespace zentrova {
 
@@ -28,6 +28,6 @@ ReportSalesSummary summarizeReportSales(const QList<Sale>& sales) {
   return s;
 }
 
-QString vatRateText(double rate) { return QStringLiteral("%") + formatQuantity(rate, 1); }
+QString vatRateText(double rate) { return QStringLiteral("%") + Formatters::quantity(rate, 1); }
 
 }  // namespace zentrova

@@ -244,7 +244,7 @@ ModalSheet* showSaleReceiptSheet(QWidget* context, const Sale& sale) {
   column->addWidget(text(QStringLiteral("Ürünler"), root, 12, QFont::Normal, true));
   auto* lines = new QStandardItemModel(root);
   for (const TransactionItem& item : sale.items) {
-    auto* row = new QStandardItem(item.productName + QStringLiteral(" (") + formatQuantity(item.quantity, 2) +
+    auto* row = new QStandardItem(item.productName + QStringLiteral(" (") + formatQuantity(item.quantity) +
                                   QLatin1Char(' ') + item.unit + QLatin1Char(')'));
     row->setData(Formatters::currency(item.quantity * item.unitPrice), Qt::UserRole);
     row->setEditable(false);
@@ -309,7 +309,7 @@ ModalSheet* showProductDetailSheet(QWidget* context, const Product& product) {
   };
   row(QStringLiteral("Fiyat"), Formatters::currency(product.price));
   if (product.vatRate) row(QStringLiteral("KDV Oranı"), vatRateText(*product.vatRate));
-  if (!product.isService) row(QStringLiteral("Stok"), formatQuantity(product.stock, 2) + QLatin1Char(' ') + product.unit);
+  if (!product.isService) row(QStringLiteral("Stok"), formatQuantity(product.stock) + QLatin1Char(' ') + product.unit);
   if (product.category && !product.category->isEmpty()) row(QStringLiteral("Kategori"), *product.category);
   if (product.supplier && !product.supplier->isEmpty()) row(QStringLiteral("Tedarikçi"), *product.supplier);
   if (product.productCode) row(QStringLiteral("Ürün Kodu"), *product.productCode);

@@ -104,7 +104,7 @@ void ContinuousScanController::addOrUpdateLine(const Product& product) {
       status_ = added;
       break;
     case DuplicateBarcodeBehavior::warnOnly:
-      status_ = product.name + QStringLiteral(" zaten sepette (") + formatQuantity(match->quantity, 2) +
+      status_ = product.name + QStringLiteral(" zaten sepette (") + formatQuantity(match->quantity) +
                 QStringLiteral(" adet)");
       break;
   }

@@ -148,7 +148,7 @@ class ProductTableModel : public TickedPageModel {
       case Category: return role == Qt::DisplayRole ? QVariant(orDash(p->category)) : QVariant();
       case Barcode: return role == Qt::DisplayRole ? QVariant(orDash(p->barcode)) : QVariant();
       case Stock:
-        if (role == Qt::DisplayRole) return p->isService ? QStringLiteral("—") : formatQuantity(p->stock, 2);
+        if (role == Qt::DisplayRole) return p->isService ? QStringLiteral("—") : formatQuantity(p->stock);
         if (role == Qt::ForegroundRole) {
           const QColor c = stockColor(*p);
           return c.isValid() ? QVariant(c) : QVariant();
@@ -203,7 +203,7 @@ class ProductTileModel : public QAbstractListModel {
       case PriceRole: return Formatters::currency(p->price);
       case SubtitleRole: {
         if (p->isService) return p->category && !p->category->isEmpty() ? *p->category : QStringLiteral("Hizmet");
-        QString text = formatQuantity(p->stock, 2) + u' ' + p->unit;
+        QString text = formatQuantity(p->stock) + u' ' + p->unit;
         if (p->category && !p->category->isEmpty()) text += QStringLiteral(" • ") + *p->category;
         return text;
       }

@@ -10,6 +10,7 @@
 #include "core/data/default_vat_repository.h"
 #include "core/data/record_error.h"
 #include "core/data/state_error.h"
+#include "core/text/quantity_format.h"
 #include "features/customers/data/customer_repository.h"
 #include "features/customers/data/snapshot_list_mapper.h"
 #include "features/products/data/product_stock.h"
@@ -97,9 +98,14 @@ Quotation asWritten(const DocumentReference& ref, MapValue stored, const MapValu
   return Quotation::fromFields(ref.id(), ref.path(), stored, now);
 }
 
-// "x2", "x1.5": whole quantities without decimals, others with one.
+// "x2", "x1.5", "x1.255": the decimals the quantity holds (a quotation's, three at most), with a
+// point, so the comma only ever parts the services.
 QString quantityText(double quantity) {
-  return quantity == std::floor(quantity) ? QString::number(quantity, 'f', 0) : QString::number(quantity, 'f', 1);
+  QString text = fixedPointText(quantity, 3);
+  if (!text.contains(QLatin1Char('.'))) return text;
+  while (text.endsWith(QLatin1Char('0'))) text.chop(1);
+  if (text.endsWith(QLatin1Char('.'))) text.chop(1);
+  return text;
 }
 
 }  // namespace

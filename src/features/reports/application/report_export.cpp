@@ -15,7 +15,7 @@ const QColor kMuted(0x75, 0x75, 0x75);
 const QString kEmptyNote = QStringLiteral("Bu dönemde veri yok.");
 
 QString quantityText(double q) {
-  return Formatters::quantity(q, 2);
+  return Formatters::lineQuantity(q);
 }
 
 pdf::BlockPtr sectionTitle(const QString& text) {
@@ -145,7 +145,8 @@ QByteArray buildReportExcel(const ReportExportData& d) {
     int r = 1;
     for (const auto& row : rows) {
       book.writeText(r, 0, row.name);
-      book.writeNumber(r, 1, row.quantity);
+      // As the report shows it, every decimal it holds: a total in binary (3.2550000000000003) is 3.255.
+      book.writeNumber(r, 1, Formatters::shownLineQuantity(row.quantity), xlsx::CellFormat::general);
       book.writeText(r, 2, row.unit);
       book.writeNumber(r, 3, limits::roundToKurus(row.value));
       ++r;

@@ -113,7 +113,7 @@ T listOrEmpty(const state::LivePtr<state::AsyncValue<T>>& live) {
 }
 
 QString quantityText(double q) {
-  return Formatters::quantity(q, 2);
+  return Formatters::lineQuantity(q);
 }
 
 QLabel* text(const QString& s, QWidget* parent, qreal px = 13, int weight = QFont::Normal, QColor color = QColor()) {

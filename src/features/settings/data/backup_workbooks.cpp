@@ -37,6 +37,9 @@ void writeAmount(XlsxWriter& w, int row, int column, double amount) {
   w.writeNumber(row, column, limits::roundToKurus(amount));
 }
 
+// A quantity cell shows every decimal it holds ("General"), not two: 9.245 kg is not 9,25.
+constexpr CellFormat kQuantityFormat = CellFormat::general;
+
 // Counts rows written against the whole and reports every so often.
 class Progress {
  public:
@@ -117,7 +120,7 @@ void writeDetailedTransactionsSheet(XlsxWriter& w, const CustomerList& customers
         w.writeText(row, 1, date);
         w.writeText(row, 2, type);
         w.writeText(row, 3, item.productName);
-        w.writeNumber(row, 4, item.quantity);
+        w.writeNumber(row, 4, item.quantity, kQuantityFormat);
         writeAmount(w, row, 5, item.unitPrice);
         writeAmount(w, row, 6, item.total());
         w.writeText(row, 7, note);
@@ -135,7 +138,7 @@ void writeProductsSheet(XlsxWriter& w, const ProductList& products, Progress& p)
   for (const Product& pr : products) {
     w.writeText(row, 0, pr.name);
     writeAmount(w, row, 1, pr.price);
-    w.writeNumber(row, 2, pr.stock);
+    w.writeNumber(row, 2, pr.stock, kQuantityFormat);
     w.writeText(row, 3, pr.unit);
     w.writeText(row, 4, orEmpty(pr.category));
     w.writeText(row, 5, orEmpty(pr.barcode));

@@ -48,6 +48,27 @@ TEST_F(WhatsappTemplatesTest, SeedsSixDefaultsOnlyIntoAnEmptyCollection) {
   EXPECT_EQ(repo.fetchEffectiveTemplate()->name, "Tahsilat Hatırlatma");
 }
 
+// The defaults are given once: templates the owner removed or switched off stay so, while a
+// business that never had them (made before they came with it, or restored from such a
+// backup) gets them, and one with templates of its own only the marker.
+TEST_F(WhatsappTemplatesTest, TheDefaultsAreGivenOnceAndNeverAgainAfterTheOwnerRemovedThem) {
+  ASSERT_TRUE(repo.seedDefaultsIfEmpty());
+  for (const auto& t : all()) t.name == "Tahsilat Hatırlatma" ? repo.setActive(t.id, false) : repo.deleteTemplate(t.id);
+  EXPECT_FALSE(repo.seedDefaultsIfEmpty());
+  EXPECT_EQ(all().size(), 1u);
+  EXPECT_EQ(repo.fetchEffectiveTemplate(), std::nullopt) << "the shop switched its reminder off";
+  repo.deleteTemplate(all().front().id);
+  EXPECT_FALSE(repo.seedDefaultsIfEmpty());
+  EXPECT_TRUE(all().empty());
+
+  WhatsappTemplateRepository own{db(), "654321"};
+  own.addTemplate({WhatsappTemplateCategory::tahsilat, "Borcunuz {tutar}", "", "Benim"});
+  EXPECT_FALSE(own.seedDefaultsIfEmpty());
+  own.deleteTemplate(own.fetchEffectiveTemplate()->id);
+  EXPECT_FALSE(own.seedDefaultsIfEmpty()) << "its own templates counted as given";
+  EXPECT_TRUE(db().collection("businesses/654321/whatsappTemplates").get().empty());
+}
+
 TEST_F(WhatsappTemplatesTest, ChoosingADefaultClearsOnlyItsCategory) {
   repo.seedDefaultsIfEmpty();
   const QString paid = named(all(), "Ödeme Alındı").id;

@@ -51,7 +51,7 @@ std::vector<const Product*> filterCatalogItems(const ProductList& products, bool
 QString catalogItemSubtitle(const Product& product) {
   const bool hasCategory = product.category && !product.category->isEmpty();
   if (product.isService) return hasCategory ? *product.category : QStringLiteral("Hizmet");
-  QString text = formatQuantity(product.stock, 2) + QLatin1Char(' ') + product.unit + QStringLiteral(" stokta");
+  QString text = formatQuantity(product.stock) + QLatin1Char(' ') + product.unit + QStringLiteral(" stokta");
   if (hasCategory) text += QStringLiteral(" • ") + *product.category;
   return text;
 }
@@ -161,7 +161,7 @@ class ProductRowDelegate : public QStyledItemDelegate {
     const QString subtitle = catalogRows_ ? catalogItemSubtitle(*product)
                              : product->isService
                                  ? QStringLiteral("Hizmet")
-                                 : formatQuantity(product->stock, 2) + QLatin1Char(' ') + product->unit +
+                                 : formatQuantity(product->stock) + QLatin1Char(' ') + product->unit +
                                        QStringLiteral(" stokta");
     p->setFont(small);
     p->setPen(c.neutralText);

@@ -87,7 +87,7 @@ class QuickLookupContent : public QWidget {
       auto* price = centred(Formatters::currency(product->price), this, 28, QFont::Bold, primary);
       price->setObjectName(QStringLiteral("lookupPrice"));
       column->addWidget(price);
-      auto* stock = centred(formatQuantity(product->stock, 2) + u' ' + product->unit + QStringLiteral(" stokta"), this,
+      auto* stock = centred(formatQuantity(product->stock) + u' ' + product->unit + QStringLiteral(" stokta"), this,
                             14, QFont::Normal, good ? c.neutralText : kDarkOrange);
       stock->setObjectName(QStringLiteral("lookupStock"));
       column->addWidget(stock);

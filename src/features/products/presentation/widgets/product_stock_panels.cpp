@@ -97,7 +97,7 @@ ProductStatsRow::ProductStatsRow(QWidget* parent) : QWidget(parent) {
 
 void ProductStatsRow::setFigures(const StockFigures& f, bool masked) {
   cards_[0]->set(Formatters::count(f.productCount), QStringLiteral("Tüm ürünleriniz"));
-  cards_[1]->set(formatQuantity(f.totalStock, 1), QStringLiteral("Tüm depolarda"));
+  cards_[1]->set(formatQuantity(f.totalStock), QStringLiteral("Tüm depolarda"));
   cards_[2]->set(maskedCurrency(masked, f.stockValue), QStringLiteral("Alış fiyatı üzerinden"));
   cards_[3]->set(Formatters::count(f.lowCount), QStringLiteral("Kritik seviye altı"));
   cards_[4]->set(Formatters::count(f.outCount), QStringLiteral("Tükendi"));
@@ -211,7 +211,7 @@ void ProductSidePanel::setFigures(const StockFigures& f) {
     name->setFont(kit::fontPx(font(), 13));
     name->setMinimumWidth(40);
     h->addWidget(name, 1);
-    auto* stock = kit::plainLabel(QStringLiteral("Stok: ") + formatQuantity(p.stock, 1), row, 12, QFont::Bold);
+    auto* stock = kit::plainLabel(QStringLiteral("Stok: ") + formatQuantity(p.stock), row, 12, QFont::Bold);
     kit::setTextColor(stock, kRed);
     h->addWidget(stock);
     criticalList_->layout()->addWidget(row);

@@ -98,7 +98,7 @@ QuantityLineTile::QuantityLineTile(const QString& name, const QString& detail, d
   texts->addWidget(sub);
   row->addLayout(texts, 1);
   lower_ = stepButton(Glyph::Remove, QStringLiteral("Azalt"), actions.lower, this);
-  quantity_ = new LineQuantity(formatQuantity(quantity, 2), this);
+  quantity_ = new LineQuantity(formatQuantity(quantity), this);
   quantity_->setTextFormat(Qt::PlainText);
   quantity_->setFont(kit::fontPx(font(), 14, QFont::Bold));
   quantity_->setFocusPolicy(Qt::NoFocus);

@@ -214,7 +214,7 @@ QVariant ScanLinesModel::data(const QModelIndex& index, int role) const {
   const auto* l = line(index.row());
   if (!l) return {};
   if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
-    return l->product.name + QStringLiteral(", ") + formatQuantity(l->quantity, 2);
+    return l->product.name + QStringLiteral(", ") + formatQuantity(l->quantity);
   return {};
 }
 
@@ -267,7 +267,7 @@ void ScanLineDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, co
   p->setFont(kit::fontPx(option.font, 15, QFont::Bold));
   p->setPen(colors.strongText);
   p->drawText(QRect(minus.right() + 2, r.top(), plus.left() - minus.right() - 4, r.height()), Qt::AlignCenter,
-              formatQuantity(line->quantity, 2));
+              formatQuantity(line->quantity));
   paintGlyph(*p, Glyph::Close, QRectF(actionRect(r, Action::remove)).adjusted(7, 7, -7, -7),
              QColor::fromRgb(0xFFE53935));
   p->setPen(colors.divider);

@@ -14,7 +14,7 @@
 namespace zentrova {
 
 QString quoteBadgeNumber(double value) {
-  return formatQuantity(value, 1);
+  return Formatters::quantity(value, 1);
 }
 
 namespace {

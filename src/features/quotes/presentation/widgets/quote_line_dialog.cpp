@@ -20,7 +20,8 @@ QString checkQuoteLineName(const QString& text) {
 
 QString checkQuoteLineQuantity(const QString& text) {
   const auto v = parseDecimalInput(text);
-  return v && limits::isQuoteQuantity(*v) ? QString() : limits::kInvalidQuantityMessage;
+  if (!v || !limits::isQuantity(*v)) return limits::kInvalidQuantityMessage;
+  return limits::isQuoteQuantity(*v) ? QString() : limits::kQuantityDecimalsMessage;
 }
 
 QString checkQuoteLinePrice(const QString& text) {

@@ -15,7 +15,8 @@ class OverlayDialog;
 
 // The checks of the line dialog's fields: the message under a field, empty when it is fine.
 QString checkQuoteLineName(const QString& text);      // "Ad gerekli"
-QString checkQuoteLineQuantity(const QString& text);  // above 0, "Geçerli miktar gir"
+// Above 0 ("Geçerli miktar gir"), with at most three decimals ("Miktara en fazla 3 ondalık yazın").
+QString checkQuoteLineQuantity(const QString& text);
 QString checkQuoteLinePrice(const QString& text);     // 0 or more, whole kuruş, "Geçerli fiyat gir"
 QString checkQuoteLineRate(const QString& text);      // empty, or 0..100, "0-100 arası bir oran gir"
 

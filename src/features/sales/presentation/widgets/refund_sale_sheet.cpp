@@ -137,7 +137,7 @@ class RefundSaleSheet : public SheetBody {
       actions.raise = [this, i] { step(i, 1.0); };
       auto* tile = new QuantityLineTile(
           item.productName,
-          QStringLiteral("En fazla ") + formatQuantity(item.quantity, 2) + u' ' + item.unit +
+          QStringLiteral("En fazla ") + formatQuantity(item.quantity) + u' ' + item.unit +
               QStringLiteral(" iade edilebilir"),
           selection_.chosen(i), Formatters::currency(item.unitPrice * selection_.chosen(i)), actions, linesBox_);
       tile->setStepsEnabled(selection_.canLower(i), selection_.canRaise(i));
