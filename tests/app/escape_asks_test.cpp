@@ -327,13 +327,21 @@ TEST_F(EscapeAsksTest, EscOnAFormDialogAsksOnlyWhenSomethingWasTyped) {
 }
 
 // Moving to another tab of the customer sheet is no typed work: Esc closes the sheet at once.
+// Ctrl+Tab to a tab puts the keyboard in that tab's first field.
 TEST_F(EscapeAsksTest, ATabChangeAloneIsNoTypedWork) {
   pressAddIn("/customers");
   QPointer<ModalSheet> sheet = awaitSheet();
   ASSERT_TRUE(sheet);
   auto* tabs = sheet->findChild<QTabWidget*>("customerTabs");
   ASSERT_NE(tabs, nullptr);
-  // By the mouse on the tab bar, then by Ctrl+Tab.
+  ASSERT_TRUE(qobject_cast<QLineEdit*>(focus()));
+  QKeyEvent next(QEvent::KeyPress, Qt::Key_Tab, Qt::ControlModifier);
+  QApplication::sendEvent(focus(), &next);
+  ASSERT_TRUE(waitUntil([&] { return tabs->currentIndex() == 1; }));
+  ASSERT_TRUE(waitUntil([&] { return focus() && tabs->currentWidget()->isAncestorOf(focus()); }))
+      << (focus() ? focus()->metaObject()->className() : "nowhere");
+  EXPECT_NE(qobject_cast<QLineEdit*>(focus()), nullptr) << "not on the tab's first field";
+  // By the mouse on the tab bar.
   QTabBar* bar = tabs->tabBar();
   const QPoint at = bar->tabRect(2).center();
   QMouseEvent down(QEvent::MouseButtonPress, at, bar->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
@@ -342,9 +350,6 @@ TEST_F(EscapeAsksTest, ATabChangeAloneIsNoTypedWork) {
   QApplication::sendEvent(bar, &up);
   drainEvents();
   ASSERT_EQ(tabs->currentIndex(), 2);
-  QKeyEvent next(QEvent::KeyPress, Qt::Key_Tab, Qt::ControlModifier);
-  QApplication::sendEvent(focus() ? focus() : window(), &next);
-  drainEvents();
   key(Qt::Key_Escape);
   EXPECT_EQ(topDialogOf(window()), nullptr) << "asked about a tab change";
   ASSERT_TRUE(waitUntil([&] { return !sheet || !sheet->isPresent(); }));
