@@ -8,10 +8,14 @@
 #include <QPointer>
 
 #include "app/application.h"
+#include "core/lists/floating_add_button.h"
+#include "core/overlays/modal_sheet.h"
+#include "core/overlays/overlay_dialog.h"
 #include "core/overlays/overlay_route.h"
 #include "features/auth/presentation/owner_password_screen.h"
 #include "features/auth/presentation/widgets/auth_text_field.h"
 #include "features/dashboard/presentation/dashboard_header.h"
+#include "features/settings/presentation/bank_info_screen.h"
 #include "features/settings/presentation/feedback_screen.h"
 #include "features/settings/presentation/settings_screen.h"
 #include "app_test_options.h"
@@ -137,6 +141,58 @@ TEST_F(KeyboardStaysTest, TheFeedbackFormsReturnNeverGoesBack) {
     EXPECT_EQ(message->toPlainText(), "Merhaba\n\n");
     ASSERT_TRUE(app->router().goBack());
     ASSERT_TRUE(waitUntil([&] { return !visible<FeedbackScreen>(); }));
+  }
+}
+
+// Whatever kind of layer the keyboard opened, closing it gives the keyboard back to the control
+// that opened it: a sheet from a list's add button, a form dialog from a page's button, a
+// detail screen from its tile (by Esc, and by its back button).
+TEST_F(KeyboardStaysTest, ClosingASheetDialogOrPageGivesTheKeyboardBackToItsOpener) {
+  const auto pressReturnOn = [](QWidget* opener) {
+    opener->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(waitUntil([&] { return opener->hasFocus(); }));
+    press(Qt::Key_Return, QStringLiteral("\r"), [opener] { return !opener->hasFocus(); });
+    ASSERT_FALSE(opener->hasFocus()) << opener->metaObject()->className() << " " << opener->isEnabled() << " "
+                                     << opener->objectName().toStdString();
+  };
+  const auto closeByEscape = [this](QWidget* opener) {
+    ASSERT_TRUE(waitUntil([&] { return routesAtRest(window()) && OverlayRoute::topOf(window()) != nullptr; }));
+    press(Qt::Key_Escape, QString(), [&] { return OverlayRoute::topOf(window()) == nullptr; });
+    ASSERT_TRUE(waitUntil([&] { return routesAtRest(window()); }));
+    EXPECT_EQ(focus(), opener) << (focus() ? focus()->metaObject()->className() : "nowhere");
+  };
+  for (const char* route : {"/customers", "/products", "/expenses", "/sales"}) {
+    SCOPED_TRACE(route);
+    app->router().go(route);
+    QWidget* add = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+      // No meta-object of its own: told apart by its C++ type.
+      for (auto* b : app->router().currentPage()->findChildren<QAbstractButton*>())
+        if (dynamic_cast<FloatingAddButton*>(b) && b->isVisible()) add = b;
+      return add != nullptr;
+    }));
+    pressReturnOn(add);
+    closeByEscape(add);
+  }
+  {
+    SCOPED_TRACE("Yeni Banka Ekle");
+    SettingsScreen* hub = settingsHub();
+    ASSERT_NE(hub, nullptr);
+    hub->openTile(QStringLiteral("Banka Bilgileri"));
+    BankInfoScreen* bank = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (bank = visible<BankInfoScreen>()) != nullptr; }));
+    QAbstractButton* addBank = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+      for (auto* b : bank->findChildren<QAbstractButton*>())
+        if (b->isVisible() && b->text() == "Yeni Banka Ekle") addBank = b;
+      return addBank != nullptr;
+    }));
+    pressReturnOn(addBank);
+    closeByEscape(addBank);
+    // Back from the page: the keyboard is on its tile in the hub.
+    press(Qt::Key_Escape, QString(), [&] { return !visible<BankInfoScreen>(); });
+    ASSERT_NE(focus(), nullptr);
+    EXPECT_TRUE(hub->isAncestorOf(focus())) << focus()->metaObject()->className();
   }
 }
 
