@@ -34,8 +34,10 @@ namespace {
 using Control = QuantityLineTile::Control;
 
 // How a key is pressed: once, twice, five times, or held down (the platform's auto-repeat: a
-// press, then repeated release and press pairs marked as repeats, then the release).
-enum class Press { once, twice, fiveTimes, held };
+// press, then repeated release and press pairs marked as repeats, then the release). A key held
+// on a desktop whose repeats the platform cannot tell apart (`heldUnmarked`) makes the same
+// pairs unmarked, each release and press at one moment, as the window system sends them.
+enum class Press { once, twice, fiveTimes, held, heldUnmarked };
 
 // Where the keyboard is after the keys: a line's control, or "Ürün Seç" (line -1).
 struct Rest {
@@ -141,14 +143,27 @@ class CartLineKeysTest : public ::testing::Test {
     return Formatters::currency(sum);
   }
 
-  void send(QEvent::Type type, int key, bool repeat) {
+  void send(QEvent::Type type, int key, bool repeat, quint64 at = 0) {
     QWidget* to = QApplication::focusWidget() ? QApplication::focusWidget() : &app->window();
     QKeyEvent event(type, key, Qt::NoModifier, key == Qt::Key_Space ? QStringLiteral(" ") : QStringLiteral("\r"),
                     repeat);
+    event.setTimestamp(at);
     QApplication::sendEvent(to, &event);
     drainEvents();
   }
   void press(int key, Press how) {
+    if (how == Press::heldUnmarked) {
+      // Two seconds held: the first repeat after half a second, then one every 33 ms.
+      clock_ += 10'000;
+      send(QEvent::KeyPress, key, false, clock_);
+      for (int r = 0; r < 45; ++r) {
+        const quint64 at = clock_ + 500 + 33 * quint64(r);
+        send(QEvent::KeyRelease, key, false, at);
+        send(QEvent::KeyPress, key, false, at);
+      }
+      send(QEvent::KeyRelease, key, false, clock_ + 2000);
+      return;
+    }
     const int times = how == Press::twice ? 2 : how == Press::fiveTimes ? 5 : 1;
     for (int i = 0; i < times; ++i) {
       send(QEvent::KeyPress, key, false);
@@ -160,6 +175,7 @@ class CartLineKeysTest : public ::testing::Test {
       send(QEvent::KeyRelease, key, false);
     }
   }
+  quint64 clock_ = 100'000;
 
   // Puts the keyboard on the row's control, presses, and checks the lines, the total, that the
   // sheet stayed (and nothing opened over it) and where the keyboard is.
@@ -227,6 +243,8 @@ class CartLineKeysTest : public ::testing::Test {
 // Four lines (the second of 3), or a single one.
 const std::vector<double> kFour{1, 3, 1, 1};
 const std::vector<double> kOne{1, 0, 0, 0};
+// Two lines, the first of 2.
+const std::vector<double> kTwoAtTwo{2, 1, 0, 0};
 
 // The same keys in every product cart: the sale, a debt with products and a debt's edit.
 const std::vector<Row> kProductCartRows = {
@@ -261,6 +279,20 @@ const std::vector<Row> kProductCartRows = {
      {1, 0, 1, 1}, {1, Control::quantity}},
     {"plus, Return twice", kFour, 1, Control::raise, Qt::Key_Return, Press::twice, {1, 5, 1, 1}, {1, Control::raise}},
     {"plus, Space held", kFour, 1, Control::raise, Qt::Key_Space, Press::held, {1, 4, 1, 1}, {1, Control::raise}},
+    // A held key takes one step, and never on into a removal: at 2 the line stays at 1, on its
+    // minus, whether the repeats come marked or not. Removing it takes a fresh press.
+    {"minus at 2, Space held", kTwoAtTwo, 0, Control::lower, Qt::Key_Space, Press::held, {1, 1, 0, 0},
+     {0, Control::lower}},
+    {"minus at 2, Space held unmarked", kTwoAtTwo, 0, Control::lower, Qt::Key_Space, Press::heldUnmarked,
+     {1, 1, 0, 0}, {0, Control::lower}},
+    {"minus at 2, Return held unmarked", kTwoAtTwo, 0, Control::lower, Qt::Key_Return, Press::heldUnmarked,
+     {1, 1, 0, 0}, {0, Control::lower}},
+    {"minus at 2 in the middle, Space held unmarked", {1, 2, 1, 1}, 1, Control::lower, Qt::Key_Space,
+     Press::heldUnmarked, {1, 1, 1, 1}, {1, Control::lower}},
+    {"plus, Space held unmarked", kFour, 1, Control::raise, Qt::Key_Space, Press::heldUnmarked, {1, 4, 1, 1},
+     {1, Control::raise}},
+    {"delete, Return held unmarked", kTwoAtTwo, 0, Control::remove, Qt::Key_Return, Press::heldUnmarked,
+     {0, 1, 0, 0}, {0, Control::quantity}},
     // The last line goes: the keyboard rests on the new last line.
     {"minus of the last line, Space twice", kFour, 3, Control::lower, Qt::Key_Space, Press::twice, {1, 3, 1, 0},
      {2, Control::quantity}},
@@ -377,6 +409,10 @@ TEST_F(CartLineKeysTest, InARefund) {
        {0, Control::lower}},
       {"minus in the middle, Space held", {3, 0}, 0, Control::lower, Qt::Key_Space, Press::held, {2, 0},
        {0, Control::lower}},
+      {"minus in the middle, Space held unmarked", {3, 0}, 0, Control::lower, Qt::Key_Space, Press::heldUnmarked,
+       {2, 0}, {0, Control::lower}},
+      {"plus in the middle, Return held unmarked", {1, 0}, 0, Control::raise, Qt::Key_Return, Press::heldUnmarked,
+       {2, 0}, {0, Control::raise}},
       // A bound that is not whole: 2, then 2.5, then nothing.
       {"plus to a bound of 2.5, Return twice", {0, 2}, 1, Control::raise, Qt::Key_Return, Press::twice, {0, 2.5},
        {1, Control::quantity}},

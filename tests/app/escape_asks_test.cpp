@@ -6,13 +6,18 @@
 #include <QCompleter>
 #include <QDir>
 #include <QKeyEvent>
+#include <QMouseEvent>
+#include <QTabBar>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTabWidget>
 #include <QPointer>
 
 #include "app/application.h"
 #include "app/sales_setup.h"
 #include "core/lists/floating_add_button.h"
 #include "core/overlays/modal_sheet.h"
+#include "core/overlays/form_dialog.h"
 #include "core/overlays/overlay_dialog.h"
 #include "core/overlays/overlay_route.h"
 #include "core/overlays/sheet_visibility.h"
@@ -23,6 +28,11 @@
 #include "features/products/presentation/widgets/quantity_line_tile.h"
 #include "features/quotes/presentation/create_quote_screen.h"
 #include "features/quotes/presentation/widgets/quote_editor_form.h"
+#include "features/quotes/presentation/widgets/quote_line_dialog.h"
+#include "features/settings/presentation/bank_info_screen.h"
+#include "features/settings/presentation/business_profile_screen.h"
+#include "features/settings/presentation/settings_screen.h"
+#include "features/settings/presentation/whatsapp_settings_screen.h"
 #include "features/sales/presentation/sales_screen.h"
 #include "features/sales/presentation/widgets/sale_sheets.h"
 #include "app_test_options.h"
@@ -209,10 +219,141 @@ class EscapeAsksTest : public ::testing::Test {
     };
   }
 
+  // The settings page behind the hub's tile `tile`, once it shows.
+  template <typename W>
+  W* settingsPage(const QString& tile) {
+    app->router().go("/settings");
+    SettingsScreen* hub = nullptr;
+    EXPECT_TRUE(waitUntil([&] { return (hub = findIn<SettingsScreen>(app->router().currentPage())) != nullptr; }));
+    if (!hub) return nullptr;
+    hub->openTile(tile);
+    W* page = nullptr;
+    EXPECT_TRUE(waitUntil([&] { return (page = visibleIn<W>()) != nullptr && routesAtRest(window()); }));
+    return page;
+  }
+  template <typename W>
+  W* visibleIn() {
+    for (QWidget* child : window()->findChildren<QWidget*>())
+      if (auto* w = dynamic_cast<W*>(child); w && w->isVisible()) return w;
+    return nullptr;
+  }
+  // The form dialog on top, once its card shows with the keyboard inside.
+  FormDialogBody* awaitFormDialog() {
+    FormDialogBody* body = nullptr;
+    EXPECT_TRUE(waitUntil([&] {
+      OverlayDialog* d = topDialogOf(window());
+      body = d ? dynamic_cast<FormDialogBody*>(d->content()) : nullptr;
+      return body && !d->isAnimating() && focus() && d->isAncestorOf(focus());
+    }));
+    return body;
+  }
+  static QString fieldText(QWidget* field) {
+    if (auto* line = qobject_cast<QLineEdit*>(field)) return line->text();
+    if (auto* area = qobject_cast<QPlainTextEdit*>(field)) return area->toPlainText();
+    return {};
+  }
+
+  // One form dialog: how it opens, and which of its fields is typed into (its text replaced).
+  struct FormDialog {
+    const char* name;
+    std::function<void()> open;
+    int field;
+    QString typed;
+  };
+  std::vector<FormDialog> formDialogs() {
+    const auto& products = app->providers().get<ProductProviders>().productRepositoryProvider();
+    const Product teaProduct = *products.fetchProduct(tea);
+    QuoteItem line{tea, "Çay 1 kg", 2, "kg", 100, QuoteItemType::product, 0, 20};
+    return {
+        {"Yeni Banka Ekle", [this] { settingsPage<BankInfoScreen>("Banka Bilgileri")->openAccountDialog(); }, 0,
+         "Ziraat Bankası"},
+        {"Adres Bilgileri", [this] { settingsPage<BusinessProfileScreen>("İşletme Profili")->editRow("İl"); },
+         2, "Atatürk Cad. No 5"},
+        {"Yeni Şablon Oluştur", [this] { settingsPage<WhatsappSettingsScreen>("WhatsApp Ayarları")->openEditor(); }, 0,
+         "Teşekkür"},
+        {"Ürün Ekle with a quantity of 1,255",
+         [this, teaProduct] { showQuoteLineDialog(window(), std::nullopt, teaProduct, 20, true, {}); }, 1, "1,255"},
+        {"Ürünü Düzenle with a changed price",
+         [this, line] { showQuoteLineDialog(window(), line, std::nullopt, 20, true, {}); }, 3, "95"},
+    };
+  }
+
   TempDir dir;
   std::unique_ptr<Application> app;
   QString customer, tea, sugar;
 };
+
+// Every form dialog keeps typed work as the sheets do: Esc asks, with the answer that keeps the
+// work on Return; an untouched one (walked by Tab only) closes at once.
+TEST_F(EscapeAsksTest, EscOnAFormDialogAsksOnlyWhenSomethingWasTyped) {
+  for (const FormDialog& d : formDialogs()) {
+    SCOPED_TRACE(d.name);
+    d.open();
+    FormDialogBody* body = awaitFormDialog();
+    ASSERT_NE(body, nullptr);
+    QPointer<OverlayDialog> dialog = topDialogOf(window());
+    QWidget* field = body->fields().at(std::size_t(d.field));
+    field->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(waitUntil([&] { return field->hasFocus(); }));
+    if (auto* line = qobject_cast<QLineEdit*>(field)) line->clear();
+    if (auto* area = qobject_cast<QPlainTextEdit*>(field)) area->clear();
+    type(d.typed);
+    ASSERT_EQ(fieldText(field), d.typed);
+
+    key(Qt::Key_Escape);
+    ASSERT_TRUE(dialog && dialog->isPresent()) << "Esc threw the typed work away";
+    EXPECT_EQ(keyboardDialogAction(window()), "Düzenlemeye Dön");
+    key(Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return topDialogOf(window()) == dialog; }));
+    EXPECT_TRUE(dialog->isPresent());
+    EXPECT_EQ(fieldText(field), d.typed);
+
+    key(Qt::Key_Escape);
+    ASSERT_EQ(keyboardDialogAction(window()), "Düzenlemeye Dön");
+    ASSERT_TRUE(clickTopDialogAction(window(), "Vazgeç ve Kapat"));
+    ASSERT_TRUE(waitUntil([&] { return !dialog; }));
+    ASSERT_TRUE(waitUntil([&] { return routesAtRest(window()) && OverlayRoute::topOf(window()) == nullptr; }));
+
+    // Untouched: Tab walks it, Esc closes it without a question.
+    d.open();
+    ASSERT_NE(awaitFormDialog(), nullptr);
+    dialog = topDialogOf(window());
+    key(Qt::Key_Tab);
+    key(Qt::Key_Tab);
+    key(Qt::Key_Escape);
+    EXPECT_TRUE(!dialog || !dialog->isPresent()) << "asked about nothing";
+    ASSERT_TRUE(waitUntil([&] { return routesAtRest(window()) && OverlayRoute::topOf(window()) == nullptr; }));
+  }
+}
+
+// Moving to another tab of the customer sheet is no typed work: Esc closes the sheet at once.
+// Ctrl+Tab to a tab puts the keyboard in that tab's first field.
+TEST_F(EscapeAsksTest, ATabChangeAloneIsNoTypedWork) {
+  pressAddIn("/customers");
+  QPointer<ModalSheet> sheet = awaitSheet();
+  ASSERT_TRUE(sheet);
+  auto* tabs = sheet->findChild<QTabWidget*>("customerTabs");
+  ASSERT_NE(tabs, nullptr);
+  ASSERT_TRUE(qobject_cast<QLineEdit*>(focus()));
+  QKeyEvent next(QEvent::KeyPress, Qt::Key_Tab, Qt::ControlModifier);
+  QApplication::sendEvent(focus(), &next);
+  ASSERT_TRUE(waitUntil([&] { return tabs->currentIndex() == 1; }));
+  ASSERT_TRUE(waitUntil([&] { return focus() && tabs->currentWidget()->isAncestorOf(focus()); }))
+      << (focus() ? focus()->metaObject()->className() : "nowhere");
+  EXPECT_NE(qobject_cast<QLineEdit*>(focus()), nullptr) << "not on the tab's first field";
+  // By the mouse on the tab bar.
+  QTabBar* bar = tabs->tabBar();
+  const QPoint at = bar->tabRect(2).center();
+  QMouseEvent down(QEvent::MouseButtonPress, at, bar->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(bar, &down);
+  QMouseEvent up(QEvent::MouseButtonRelease, at, bar->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(bar, &up);
+  drainEvents();
+  ASSERT_EQ(tabs->currentIndex(), 2);
+  key(Qt::Key_Escape);
+  EXPECT_EQ(topDialogOf(window()), nullptr) << "asked about a tab change";
+  ASSERT_TRUE(waitUntil([&] { return !sheet || !sheet->isPresent(); }));
+}
 
 TEST_F(EscapeAsksTest, EscOnAFilledFormAsksAndReturnKeepsTheWork) {
   for (const Form& f : forms()) {

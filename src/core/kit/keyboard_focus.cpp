@@ -115,6 +115,13 @@ QWidget* firstTextField(const QWidget* root) {
   return firstIn(root);
 }
 
+bool returnKeyboardTo(QWidget* control) {
+  if (!control || !control->isVisible() || !control->isEnabled() || !(control->focusPolicy() & Qt::TabFocus))
+    return false;
+  control->setFocus(keyboardInUse ? Qt::TabFocusReason : Qt::OtherFocusReason);
+  return true;
+}
+
 void focusFirstFieldWhenShown(QWidget* page) {
   if (page) new FirstFieldOnShow(page);
 }

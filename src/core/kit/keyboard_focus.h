@@ -41,4 +41,8 @@ void focusFirstFieldWhenShown(QWidget* page);
 // `fromControls`: the keyboard leaves a control of the page too (the form changed under it).
 void focusFirstFieldOf(QWidget* page, bool fromControls = true);
 
+// Gives the keyboard back to `control` (the one that led to a page, pane or layer now gone) when
+// it still shows and can take it; false when it cannot. The ring shows while keys are in use.
+bool returnKeyboardTo(QWidget* control);
+
 }  // namespace zentrova

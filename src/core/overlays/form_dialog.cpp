@@ -156,6 +156,7 @@ OverlayDialog* openFormDialog(QWidget* from, FormDialogBody* body, const QString
   KitButton* cancel = body->addAction(cancelLabel, false);
   KitButton* confirm = body->addAction(confirmLabel, !danger, danger);
   auto* dialog = new OverlayDialog(from->window(), body);
+  dialog->setAsksBeforeDiscard(true);
   auto texts = std::make_shared<std::optional<QStringList>>();
   cancel->setOnClick([dialog] { dialog->pop(false); });
   auto submit = [dialog, body, texts] {

@@ -61,8 +61,8 @@ class FormDialogBody : public DialogBody {
 
 // Opens `body` (taken over) with a cancel and a confirm action. Confirm closes the dialog only
 // when the fields validate; `done` then gets their texts. Cancel, a tap outside and Esc give
-// none. Enter in a one-line field moves to the next field, a text area included, and in the
-// last one, with no text area after it, confirms.
+// none; Esc asks first once something was typed. Enter in a one-line field moves to the next
+// field, a text area included, and in the last one, with no text area after it, confirms.
 OverlayDialog* openFormDialog(QWidget* from, FormDialogBody* body, const QString& cancelLabel,
                               const QString& confirmLabel, bool danger,
                               std::function<void(const std::optional<QStringList>&)> done);

@@ -14,6 +14,7 @@
 
 #include "core/kit/kit_buttons.h"
 #include "core/kit/kit_style.h"
+#include "core/overlays/typed_work.h"
 
 namespace zentrova {
 
@@ -83,10 +84,13 @@ void OverlayDialog::relayoutKeepingTop() {
 QWidget* OverlayDialog::card() const { return card_; }
 
 void OverlayDialog::open() {
+  if (asksBeforeDiscard_) watchTypedWork(content_);
   present(kEnterMs, QEasingCurve::OutCubic);
   // As a sheet: after the content's own first turn, which may choose a field of its own.
   QTimer::singleShot(0, this, [this] { kit::invokeSafely([this] { focusDefault(); }, "dialog focus"); });
 }
+
+bool OverlayDialog::asksBeforeEscape() const { return asksBeforeDiscard_ && holdsTypedWork(content_); }
 
 void OverlayDialog::setDefaultFocus(QWidget* widget) { defaultFocus_ = widget; }
 

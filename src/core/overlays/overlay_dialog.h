@@ -31,6 +31,8 @@ class OverlayDialog : public OverlayRoute {
   // The widget that takes the keyboard when the card shows (Return presses a focused action);
   // without one, the first field does.
   void setDefaultFocus(QWidget* widget);
+  // Esc asks before closing once the content holds typed work (a form); set before open().
+  void setAsksBeforeDiscard(bool ask) { asksBeforeDiscard_ = ask; }
   // Fits the card to its content again after the content grew or shrank.
   void relayout();
   QWidget* content() const { return content_; }
@@ -40,6 +42,7 @@ class OverlayDialog : public OverlayRoute {
   void layoutSurface(qreal progress) override;
   QRect surfaceRect() const override;
   void paintBelowSurface(QPainter& painter) override;
+  bool asksBeforeEscape() const override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
@@ -53,6 +56,7 @@ class OverlayDialog : public OverlayRoute {
   QPointer<QWidget> defaultFocus_;
   void focusDefault();
   bool keepTop_ = false;
+  bool asksBeforeDiscard_ = false;
 };
 
 // The usual content of a dialog: a title, an optional text, whatever the caller adds, and a

@@ -59,6 +59,7 @@ OverlayRoute::OverlayRoute(QWidget* window) : QWidget(window), window_(window) {
 }
 
 OverlayRoute::~OverlayRoute() {
+  endOpenerGuard();
   std::erase(allRoutes(), this);
   if (window_) window_->removeEventFilter(this);
   // Destroyed while open (its window went away): the opener still hears that it closed.
@@ -161,11 +162,18 @@ void OverlayRoute::pop(const QVariant& result) {
   setAttribute(Qt::WA_TransparentForMouseEvents, true);
   if (previousFocus_) previousFocus_->setFocus(Qt::PopupFocusReason);
   else if (hasFocus() || isAncestorOf(QApplication::focusWidget())) clearFocus();
+  // A key pressed again while the route still shows leaving (a quick second Return on the
+  // button that closed it) is not meant for the button that opened it: it would open it again.
+  if (qobject_cast<QAbstractButton*>(previousFocus_.data()) && exitMs_ > 0) {
+    guardOpener_ = true;
+    qApp->installEventFilter(this);
+  }
   QPointer<OverlayRoute> self(this);
   finish(result);
   if (!self) return;
   animateTo(0.0, exitMs_, exitCurve_, [self] {
     if (!self) return;
+    self->endOpenerGuard();
     self->hide();
     self->deleteLater();
   });
@@ -181,6 +189,7 @@ void OverlayRoute::dismissNow() {
     animation_ = nullptr;
   }
   animationDone_ = nullptr;
+  endOpenerGuard();
   hide();
   deleteLater();
 }
@@ -305,7 +314,25 @@ bool OverlayRoute::focusNextPrevChild(bool next) {
   return true;
 }
 
+void OverlayRoute::endOpenerGuard() {
+  if (!guardOpener_) return;
+  guardOpener_ = false;
+  qApp->removeEventFilter(this);
+}
+
 bool OverlayRoute::eventFilter(QObject* watched, QEvent* event) {
+  if (guardOpener_ && event->type() == QEvent::KeyPress && previousFocus_ &&
+      (watched == previousFocus_ || previousFocus_->isAncestorOf(qobject_cast<QWidget*>(watched)))) {
+    switch (static_cast<QKeyEvent*>(event)->key()) {
+      case Qt::Key_Return:
+      case Qt::Key_Enter:
+      case Qt::Key_Space:
+      case Qt::Key_Select:
+        return true;
+      default:
+        break;
+    }
+  }
   if (watched == window_ && (event->type() == QEvent::Resize || event->type() == QEvent::DynamicPropertyChange))
     setGeometry(area());
   return QWidget::eventFilter(watched, event);

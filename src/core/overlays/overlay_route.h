@@ -91,6 +91,7 @@ class OverlayRoute : public QWidget {
   friend void closeWindowOverlays(QWidget* window);
   void finish(const QVariant& result);
   void escape();
+  void endOpenerGuard();
 
   QPointer<QWidget> window_;
   QPointer<QWidget> previousFocus_;
@@ -99,6 +100,7 @@ class OverlayRoute : public QWidget {
   bool present_ = false;
   bool finished_ = false;
   bool barrierPressed_ = false;
+  bool guardOpener_ = false;
   qreal progress_ = 0;
   int exitMs_ = 200;
   QEasingCurve exitCurve_{QEasingCurve::InCubic};

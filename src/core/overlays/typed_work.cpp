@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QStackedWidget>
 #include <QTextEdit>
 #include <optional>
 
@@ -74,8 +75,20 @@ T* ownChild(const QObject* o) {
 
 WorkWatch* watchOf(const QWidget* form) { return form ? ownChild<WorkWatch>(form) : nullptr; }
 
+// A parent's children in a fixed order: a stack raises the page it shows to the end of its
+// children (a tab chosen), which is no change of what the form holds.
+QObjectList inOrder(const QWidget* parent) {
+  const auto* stack = qobject_cast<const QStackedWidget*>(parent);
+  if (!stack) return parent->children();
+  QObjectList out;
+  for (int i = 0; i < stack->count(); ++i) out << stack->widget(i);
+  for (QObject* o : parent->children())
+    if (!out.contains(o)) out << o;
+  return out;
+}
+
 void collect(const QWidget* parent, QVariantList& out) {
-  for (const QObject* o : parent->children()) {
+  for (const QObject* o : inOrder(parent)) {
     const auto* w = qobject_cast<const QWidget*>(o);
     if (!w || w->isWindow()) continue;
     if (const auto* own = ownChild<WorkState>(w)) {

@@ -1,5 +1,9 @@
 #include "core/router/router.h"
 
+#include <QApplication>
+
+#include "core/kit/keyboard_focus.h"
+
 #include <QKeyEvent>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -297,6 +301,7 @@ void Router::navigate(const std::function<void()>& step) {
   busy_ = true;
   const QString locationBefore = location();
   const QPointer<QWidget> pageBefore = currentPage();
+  const QPointer<QWidget> focusBefore = QApplication::focusWidget();
   auto run = [this](const std::function<void()>& work) {
     try {
       work();
@@ -316,9 +321,25 @@ void Router::navigate(const std::function<void()>& step) {
   }
   sync();
   busy_ = false;
+  if (currentPage() != pageBefore.data()) handOverKeyboard(pageBefore, focusBefore);
   // A new location shows its own page, not the detail screen a wide shell still had open.
   if (location() != locationBefore) detailPaneController().close();
   if (location() != locationBefore || currentPage() != pageBefore.data()) notify();
+}
+
+void Router::handOverKeyboard(QWidget* left, QWidget* focus) {
+  std::erase_if(leftFocus_, [](const auto& entry) { return !entry.first || !entry.second; });
+  QWidget* now = currentPage();
+  const auto back = std::find_if(leftFocus_.begin(), leftFocus_.end(), [now](const auto& e) { return e.first == now; });
+  if (back != leftFocus_.end()) {
+    // Back on a page the keyboard left by a push: on the control that led away, not the shell's
+    // first control (its menu button), where the next Return would fold the sidebar.
+    QPointer<QWidget> control = back->second;
+    leftFocus_.erase(back);
+    returnKeyboardTo(control);
+    return;
+  }
+  if (left && focus && left->isAncestorOf(focus) && !focus->isHidden()) leftFocus_.emplace_back(left, focus);
 }
 
 QString Router::redirectLimitMessage(const QString& location) const {

@@ -131,8 +131,11 @@ class Router : public QWidget {
   Options options_;
   QStackedWidget* rootView_;
   std::vector<detail::RootEntry> root_;
+  void handOverKeyboard(QWidget* left, QWidget* focus);
   bool busy_ = false;
   std::vector<std::function<void()>> pending_;
+  // The control each page left by a push had the keyboard on: going back gives it back there.
+  std::vector<std::pair<QPointer<QWidget>, QPointer<QWidget>>> leftFocus_;
 
   struct Listener {
     std::function<void()> callback;

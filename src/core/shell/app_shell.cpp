@@ -469,6 +469,7 @@ void AppShell::syncPane() {
   const DetailPaneController::Value& value = detailPaneController().value();
   if (!value) {
     paneBuilder_ = nullptr;
+    const bool hadPane = pane_ != nullptr;
     if (pane_) {
       contentArea_->removeWidget(pane_);
       pane_->hide();
@@ -476,6 +477,9 @@ void AppShell::syncPane() {
       pane_ = nullptr;
     }
     contentArea_->setCurrentWidget(branchContent_);
+    // Back from the detail screen: the keyboard goes to the control that opened it.
+    if (hadPane) returnKeyboardTo(paneOpener_);
+    paneOpener_ = nullptr;
     return;
   }
   // The pane's pages are made when it first shows; the narrow layout opens none of its own.
@@ -487,6 +491,7 @@ void AppShell::syncPane() {
       pane_ = nullptr;
     }
     paneBuilder_ = value;
+    if (QWidget* focus = QApplication::focusWidget(); focus && branchContent_->isAncestorOf(focus)) paneOpener_ = focus;
     try {
       pane_ = new DetailPane(*value);
       contentArea_->addWidget(pane_);

@@ -167,6 +167,7 @@ class AppShell : public QWidget, public DetailScreenHost {
   QPointer<ShellAddButton> addButton_;
   QPointer<DetailPane> pane_;
   DetailPaneController::Value paneBuilder_;
+  QPointer<QWidget> paneOpener_;
   QPointer<ShellDrawer> drawer_;
 
   bool wide_ = true;

@@ -1,5 +1,9 @@
 #include "core/window/detail_pane.h"
 
+#include "core/kit/keyboard_focus.h"
+
+#include <QApplication>
+
 #include <QHBoxLayout>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -56,6 +60,8 @@ DetailPane* DetailPane::of(const QWidget* widget) {
 
 void DetailPane::push(QWidget* page) {
   if (!page) return;
+  QWidget* focus = QApplication::focusWidget();
+  openers_.emplace_back(focus && isAncestorOf(focus) ? focus : nullptr);
   stack_->addWidget(page);
   stack_->setCurrentWidget(page);
 }
@@ -68,7 +74,10 @@ void DetailPane::pop() {
   stack_->removeWidget(leaving);
   leaving->hide();
   leaving->deleteLater();
+  QPointer<QWidget> opener = openers_.empty() ? nullptr : openers_.back();
+  if (!openers_.empty()) openers_.pop_back();
   if (top - 1 == 0) detailPaneController().close();
+  else returnKeyboardTo(opener);
 }
 
 int DetailPane::depth() const { return stack_->count() - 1; }

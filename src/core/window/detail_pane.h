@@ -4,6 +4,7 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "core/kit/window_width.h"
 #include "platform/state/live.h"
@@ -83,6 +84,8 @@ class DetailPane : public QWidget {
 
  private:
   QStackedWidget* stack_;
+  // Per page pushed on the first one, the control that had the keyboard when it was pushed.
+  std::vector<QPointer<QWidget>> openers_;
 };
 
 // Back from the page that holds `from`: one page back inside a pane (closing it from the detail

@@ -126,6 +126,67 @@ void KeyboardSupport::hideRing() {
   ring_ = nullptr;
 }
 
+void KeyboardSupport::parkFocus(QWidget* disabled) {
+  // Qt has just moved the keyboard on from the control being disabled (to the next Tab stop).
+  if (disabled != focusBefore_ || !focusNow_ || disabled->isAncestorOf(focusNow_)) return;
+  OverlayRoute* route = OverlayRoute::of(disabled);
+  if (!route || !route->isPresent() || !route->isAncestorOf(focusNow_)) return;
+  parkedFrom_ = disabled;
+  parkedOn_ = route;
+  route->setFocus(Qt::OtherFocusReason);
+}
+
+void KeyboardSupport::unparkFocus(QWidget* enabled) {
+  if (!parkedFrom_ || enabled != parkedFrom_) return;
+  QWidget* from = parkedFrom_;
+  QWidget* on = parkedOn_;
+  parkedFrom_ = nullptr;
+  parkedOn_ = nullptr;
+  // Only while the keyboard is still where it was handed (no key or click moved it).
+  if (on && QApplication::focusWidget() == on) returnKeyboardTo(from);
+}
+
+bool KeyboardSupport::isHeldRepeat(QObject* watched, const QKeyEvent* key) {
+  switch (key->key()) {
+    case Qt::Key_Space:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Select:
+      break;
+    default:
+      return false;
+  }
+  // A key event unhandled by a widget goes on to its parents: it is looked at once.
+  // Seen by the window first, then by the widget with the keyboard and its parents.
+  auto* to = qobject_cast<QWidget*>(watched);
+  if (!to) return false;
+  const bool passedOn = key == lastKeyEvent_ && key->type() == lastKeyType_ && to && lastKeyTarget_ &&
+                        to->isAncestorOf(lastKeyTarget_);
+  lastKeyTarget_ = to;
+  if (!passedOn) {
+    lastKeyEvent_ = key;
+    lastKeyType_ = key->type();
+    Hold& hold = holds_[key->key()];
+    // Where the platform cannot tell a repeat from a fresh press it sends a release and a press
+    // at the same moment, or presses with no release between: those are the key still held.
+    // (Only the platform's events carry the time they were made.)
+    const quint64 at = key->timestamp();
+    if (key->type() == QEvent::KeyPress) {
+      const bool repeat = key->isAutoRepeat() || (at != 0 && hold.down) ||
+                          (at != 0 && hold.releasedAt != 0 && at >= hold.releasedAt && at - hold.releasedAt <= 15);
+      hold.down = true;
+      hold.swallowing = repeat;
+    } else if (!key->isAutoRepeat()) {
+      hold.down = false;
+      hold.releasedAt = at;
+    }
+    // A release goes through: a button a held press never reached is not down and does nothing,
+    // and the one the first press reached clicks as it should.
+    lastKeyEventHeld_ = key->type() == QEvent::KeyPress && hold.swallowing;
+  }
+  return lastKeyEventHeld_ && qobject_cast<QAbstractButton*>(watched) != nullptr;
+}
+
 bool KeyboardSupport::eventFilter(QObject* watched, QEvent* event) {
   switch (event->type()) {
     case QEvent::Polish:
@@ -134,9 +195,13 @@ bool KeyboardSupport::eventFilter(QObject* watched, QEvent* event) {
       if (auto* scroll = qobject_cast<QScrollArea*>(watched); scroll && (scroll->focusPolicy() & Qt::TabFocus))
         scroll->setFocusPolicy(Qt::NoFocus);
       break;
+    case QEvent::KeyRelease:
+      if (isHeldRepeat(watched, static_cast<QKeyEvent*>(event))) return true;
+      break;
     case QEvent::KeyPress: {
       setKeyboardInUse(true);
       auto* key = static_cast<QKeyEvent*>(event);
+      if (isHeldRepeat(watched, key)) return true;
       const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
       const auto mods = key->modifiers() & ~Qt::KeypadModifier;
       auto* button = qobject_cast<QAbstractButton*>(watched);
@@ -147,8 +212,18 @@ bool KeyboardSupport::eventFilter(QObject* watched, QEvent* event) {
       }
       break;
     }
+    case QEvent::EnabledChange:
+      if (auto* w = qobject_cast<QWidget*>(watched)) {
+        if (!w->isEnabled()) parkFocus(w);
+        else unparkFocus(w);
+      }
+      break;
     case QEvent::FocusIn: {
       auto* w = qobject_cast<QWidget*>(watched);
+      if (w && w != focusNow_) {
+        focusBefore_ = focusNow_;
+        focusNow_ = w;
+      }
       const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
       if (w && isKeyboardFocus(reason) && wantsRing(w))
         showRing(w);
@@ -158,6 +233,9 @@ bool KeyboardSupport::eventFilter(QObject* watched, QEvent* event) {
     }
     case QEvent::FocusOut:
       if (ring_ && watched == ring_->target()) hideRing();
+      break;
+    case QEvent::ApplicationDeactivate:
+      holds_.clear();  // a release made elsewhere never comes
       break;
     case QEvent::MouseButtonPress:
       setKeyboardInUse(false);

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <map>
 
 class QWidget;
 
@@ -15,7 +16,13 @@ namespace zentrova {
 //   ring: the theme's primary colour on a halo of the window colour, legible on light and
 //   dark surfaces alike (the dark sidebar included). Text inputs show their own focus border,
 //   and a widget with the property "ownFocusRing" draws its own;
-// - a scroll area is never a Tab stop of its own (Tab goes through what it holds).
+// - a scroll area is never a Tab stop of its own (Tab goes through what it holds);
+// - a control that is disabled while it has the keyboard (a save button while it saves) hands
+//   it to its sheet or dialog, where no key acts, and takes it back when it is enabled again,
+//   rather than to the next control (a close button whose Return would drop the form);
+// - a held Space or Return acts once on a button: the presses its repeats make (marked as
+//   repeats or not, as the platform tells them) never reach a button, so a step that made the
+//   line's next press a removal does not run on into it.
 class KeyboardSupport : public QObject {
  public:
   KeyboardSupport();
@@ -37,7 +44,28 @@ class KeyboardSupport : public QObject {
   void showRing(QWidget* target);
   void hideRing();
 
+  // Tracks a press key (Space, Return, Enter, Select) held down; true when `key` is one of its
+  // repeats, to be kept from the button it reaches.
+  bool isHeldRepeat(QObject* watched, const QKeyEvent* key);
+
+  void parkFocus(QWidget* disabled);
+  void unparkFocus(QWidget* enabled);
+
   QPointer<Ring> ring_;
+  QPointer<QWidget> focusNow_;
+  QPointer<QWidget> focusBefore_;
+  QPointer<QWidget> parkedFrom_;
+  QPointer<QWidget> parkedOn_;
+  struct Hold {
+    bool down = false;
+    quint64 releasedAt = 0;
+    bool swallowing = false;
+  };
+  std::map<int, Hold> holds_;
+  const QEvent* lastKeyEvent_ = nullptr;
+  int lastKeyType_ = 0;
+  QPointer<QWidget> lastKeyTarget_;
+  bool lastKeyEventHeld_ = false;
 };
 
 }  // namespace zentrova

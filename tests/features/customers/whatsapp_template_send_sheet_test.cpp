@@ -7,8 +7,10 @@
 #include "core/kit/keyboard_focus.h"
 #include "core/kit/kit_buttons.h"
 #include "core/overlays/modal_sheet.h"
+#include "core/window/keyboard_support.h"
 #include "features/settings/presentation/widgets/whatsapp_template_send_sheet.h"
 #include "recording_launcher.h"
+#include "screenshot_walk.h"
 #include "statement_screen_fixture.h"
 
 using namespace zentrova;
@@ -137,4 +139,48 @@ TEST_F(WhatsappSendSheetTest, TheRowTheKeyboardIsOnShowsARing) {
   ASSERT_TRUE(row(first)->hasFocus());
   EXPECT_NE(edge(row(first)), highlight);
   EXPECT_NE(edge(row(second)), highlight) << "the ring leaves with the focus";
+}
+
+// Two quick Returns on "WhatsApp'a Gönder": the first sends and closes the sheet, and the second,
+// pressed while the sheet still leaves, lands on the button that opened it and opens nothing.
+TEST_F(WhatsappSendSheetTest, AQuickSecondReturnOnSendDoesNotOpenTheSheetAgain) {
+  KeyboardSupport keys;
+  add("A Tahsilat", WhatsappTemplateCategory::tahsilat, "Sayın {musteri_adi}");
+  auto* anchor = show(new QWidget);
+  auto* remind = new KitButton(QStringLiteral("Hatırlat"), KitButton::Variant::Filled, anchor);
+  int opened = 0;
+  remind->setOnClick([&] {
+    ++opened;
+    showWhatsappTemplateSendSheet(anchor, *app, *providers, messengerKey, BankInfo{"Ziraat", "Ali", "TR12"}, "Ayşe",
+                                  QStringLiteral("05321234567"), 150.0);
+  });
+  remind->show();
+  host.activateWindow();
+  const auto returnKey = [] {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
+    QApplication::sendEvent(QApplication::focusWidget(), &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, "\r");
+    QApplication::sendEvent(QApplication::focusWidget(), &release);
+  };
+  remind->setFocus(Qt::TabFocusReason);
+  returnKey();
+  ASSERT_EQ(opened, 1);
+  QWidget* sheet = nullptr;
+  ASSERT_TRUE(waitUntil([&] {
+    auto* top = dynamic_cast<ModalSheet*>(OverlayRoute::topOf(&host));
+    sheet = top ? top->content() : nullptr;
+    return sheet && !preview(sheet).isEmpty() && !top->isAnimating();
+  }));
+  QAbstractButton* send = button(sheet, "whatsappSend");
+  ASSERT_NE(send, nullptr);
+  send->setFocus(Qt::TabFocusReason);
+  returnKey();
+  returnKey();
+  ASSERT_TRUE(waitUntil([&] { return routesAtRest(&host) && OverlayRoute::topOf(&host) == nullptr; }));
+  EXPECT_EQ(opened, 1) << "the second Return opened the sheet again";
+  EXPECT_EQ(dynamic_cast<RecordingLauncher&>(app->launcher()).opened.size(), 1);
+  EXPECT_EQ(QApplication::focusWidget(), remind) << "the keyboard is back where the sheet was opened";
+  // Once the sheet is gone, Return on the button opens it as always.
+  returnKey();
+  EXPECT_EQ(opened, 2);
 }

@@ -1,5 +1,8 @@
 #include "features/quotes/presentation/quote_preview_screen.h"
 
+#include <QApplication>
+#include <QKeyEvent>
+
 #include "core/kit/kit_buttons.h"
 #include "core/lists/filter_panel_widgets.h"
 #include "quote_screen_fixture.h"
@@ -70,6 +73,39 @@ TEST_F(QuotePreviewScreenTest, AnAcceptedQuotationConvertsOnceAndStockFalls) {
   EXPECT_EQ(snackBar(), "Satışa çevrilemedi: Bad state: Bu teklif zaten satışa çevrilmiş");
   EXPECT_EQ(stock(), 8.0);
   EXPECT_EQ(db().collection("businesses/" + kBusiness + "/sales").get().size(), 1u);
+}
+
+// Tab reads the page as it stands: the title bar, the status chips and "Satışa Çevir", then the
+// bar of actions at the bottom. A chip chosen by keys keeps the keyboard once the page is made
+// again with the new status.
+TEST_F(QuotePreviewScreenTest, TabWalksTheChipsAndTheConversionBeforeTheBottomBar) {
+  const QString id = addQuote();
+  repository().setStatus(id, QuoteStatus::accepted);
+  auto* screen = open(id);
+  ASSERT_TRUE(waitUntil([&] { return button(screen, "convertToSale") != nullptr; }));
+  const auto tab = [] {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+    QApplication::sendEvent(QApplication::focusWidget(), &press);
+    drainEvents();
+    return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
+  };
+  button(screen, "deleteQuote")->setFocus(Qt::TabFocusReason);
+  ASSERT_TRUE(waitUntil([&] { return button(screen, "deleteQuote")->hasFocus(); }));
+  QStringList walked;
+  for (int i = 0; i < 7; ++i) walked << tab();
+  EXPECT_EQ(walked, (QStringList{"status_pending", "status_accepted", "status_rejected", "convertToSale",
+                                 "printQuote", "shareQuote", "whatsappQuote"}));
+
+  button(screen, "status_pending")->setFocus(Qt::TabFocusReason);
+  QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, " ");
+  QApplication::sendEvent(QApplication::focusWidget(), &space);
+  QKeyEvent up(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, " ");
+  QApplication::sendEvent(QApplication::focusWidget(), &up);
+  ASSERT_TRUE(waitUntil([&] { return repository().fetchQuote(id)->status == QuoteStatus::pending; }));
+  ASSERT_TRUE(waitUntil([&] { return button(screen, "convertToSale") == nullptr; }));
+  ASSERT_NE(QApplication::focusWidget(), nullptr);
+  EXPECT_EQ(QApplication::focusWidget()->objectName(), "status_pending");
+  EXPECT_EQ(tab(), "status_accepted");
 }
 
 TEST_F(QuotePreviewScreenTest, PrintAndShareNameTheFileByTheNumber) {

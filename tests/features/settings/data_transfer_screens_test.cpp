@@ -306,14 +306,21 @@ TEST_F(DataTransferScreensTest, ThePreviewShowsEachRowsFateAndTheResultNamesTheR
     prices[Product::fromDocument(d).name] = Product::fromDocument(d).price;
   EXPECT_EQ(prices, (QMap<QString, double>{{"Çay", 40}, {"Kola", 30}, {"Poğaça", 0}, {"Zeytin", 327.27}}));
 
-  // The owner reads it on the page, and it stays until closed.
+  // The owner reads it on the page under the kind it was about, named above it, and it stays
+  // until closed; under the other kind it does not show, as it would pass for that kind's.
   auto* shown = need<QLabel>(screen, "importResultText");
-  ASSERT_TRUE(shown);
+  auto* caption = need<QLabel>(screen, "importResultKind");
+  ASSERT_TRUE(shown && caption);
   EXPECT_TRUE(shown->isVisible());
   EXPECT_EQ(shown->text(), result);
+  EXPECT_TRUE(caption->isVisible());
+  EXPECT_EQ(caption->text(), "Son içe aktarım: Ürünler");
   screen->setKind(ImportKind::customer);
+  EXPECT_FALSE(shown->isVisible()) << "the products' result stood under Müşteri";
   EXPECT_EQ(screen->resultMessage(), result);
+  screen->setKind(ImportKind::product);
   EXPECT_TRUE(shown->isVisible());
+  EXPECT_EQ(caption->text(), "Son içe aktarım: Ürünler");
   auto* close = need<QAbstractButton>(screen, "dismissImportResult");
   ASSERT_TRUE(close);
   close->click();

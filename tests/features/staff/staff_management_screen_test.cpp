@@ -1,11 +1,15 @@
 #include "features/staff/presentation/staff_management_screen.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QLineEdit>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 
+#include "core/overlays/overlay_route.h"
 #include "core/overlays/sheet_visibility.h"
+#include "core/window/keyboard_support.h"
 #include "features/staff/presentation/widgets/staff_widgets.h"
 #include "staff_screen_fixture.h"
 
@@ -264,6 +268,84 @@ TEST_F(StaffManagementScreenTest, NarrowFigureCardsKeepTheirProportion) {
     delete screen;
     drainEvents();
   }
+}
+
+}  // namespace
+
+namespace {
+
+const QString kKey = QStringLiteral("staffFocusKey");
+
+// After a save the rows are made anew: the keyboard stays on the row's control it was on, found
+// by its member wherever the list now puts it.
+TEST_F(StaffManagementScreenTest, TheKeyboardStaysOnTheRowActedOnAfterASave) {
+  KeyboardSupport keys;
+  addStaff("Ayşe", {{"sales", true}}, "05550000001");
+  const QString cem = addStaff("Cem", {{"sales", true}}, "05550000002");
+  auto* screen = open();
+  waitForRows(screen, 2);
+  const auto entryOf = [&](const QString& id) {
+    for (const auto& e : session->staffAccessList()->get().value())
+      if (e.id == id) return e;
+    return StaffAccessEntry{};
+  };
+  const auto control = [&](const QString& key) -> QWidget* {
+    for (QWidget* w : screen->findChildren<QWidget*>())
+      if (w->property("staffFocusKey").toString() == key && w->isVisible()) return w;
+    return nullptr;
+  };
+  host.activateWindow();
+  for (const bool active : {false, true}) {
+    SCOPED_TRACE(active ? "back to active" : "paused");
+    QWidget* more = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (more = control("more:" + cem)) != nullptr; }));
+    more->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(waitUntil([&] { return more->hasFocus(); }));
+    QPointer<QWidget> before = more;
+    screen->toggleStaffStatus(entryOf(cem));
+    if (!active) answerDialog("Pasife Al");
+    ASSERT_TRUE(waitUntil([&] { return entryOf(cem).isActive == active; }));
+    ASSERT_TRUE(waitUntil([&] { return !before || !before->isVisible(); })) << "the rows were not made anew";
+    drainEvents();
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    EXPECT_EQ(focus->property("staffFocusKey").toString(), "more:" + cem)
+        << focus->metaObject()->className() << " " << focus->objectName().toStdString() << " "
+        << focus->toolTip().toStdString();
+  }
+}
+
+// A number already in use: the sheet says so, and the keyboard is in the phone field it names
+// (not on the close button, whose Return would drop the name, the phone and the password).
+TEST_F(StaffManagementScreenTest, ARefusedAddPutsTheKeyboardInThePhoneField) {
+  KeyboardSupport keys;
+  addStaff("Ayşe", {{"sales", true}}, "05550000001");
+  auto* screen = open();
+  waitForRows(screen, 1);
+  host.activateWindow();
+  screen->addStaff();
+  auto* sheet = waitForChild<AddStaffSheet>();
+  ASSERT_TRUE(sheet);
+  sheet->nameField()->setText("Berk");
+  sheet->phoneField()->setText("0555 000 00 01");
+  sheet->passwordField()->setText("parola1");
+  QAbstractButton* submit = nullptr;
+  for (auto* b : sheet->findChildren<QAbstractButton*>())
+    if (b->text() == "Personeli Ekle") submit = b;
+  ASSERT_NE(submit, nullptr);
+  submit->setFocus(Qt::TabFocusReason);
+  ASSERT_TRUE(waitUntil([&] { return submit->hasFocus(); }));
+  sheet->submit();
+  const auto onClose = [] {
+    const QWidget* f = QApplication::focusWidget();
+    return f && f->toolTip() == "Kapat";
+  };
+  EXPECT_FALSE(onClose()) << "while it saves, the keyboard is on the close button";
+  ASSERT_TRUE(waitUntil([&] { return !sheet->problemText().isEmpty(); }));
+  drainEvents();
+  EXPECT_TRUE(sheet->problemText().startsWith("Bu telefon numarasıyla zaten bir personel hesabı var"));
+  EXPECT_EQ(QApplication::focusWidget(), sheet->phoneField()->input());
+  EXPECT_EQ(sheet->nameField()->text(), "Berk");
 }
 
 }  // namespace

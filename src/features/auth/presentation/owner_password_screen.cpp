@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "core/kit/keyboard_focus.h"
 #include "core/kit/kit_style.h"
 #include "core/overlays/overlay_dialog.h"
 #include "core/text/formatters.h"
@@ -243,8 +244,12 @@ void OwnerPasswordScreen::reload() {
   selectValue(attempts_, auth->getMaxFailedAttempts());
   selectValue(reminder_, auth->getPasswordChangeReminderDays());
   filling_ = false;
+  const bool first = loading_;
   loading_ = false;
   render();
+  // Opened for typing a PIN: once the fields show, the first one takes the keyboard (unless a
+  // field or a control of the page was chosen meanwhile).
+  if (first) focusFirstFieldOf(this, false);
 }
 
 void OwnerPasswordScreen::render() {

@@ -1,5 +1,6 @@
 #include "features/quotes/presentation/quote_preview_screen.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -210,6 +211,9 @@ void QuotePreviewScreen::refresh() {
 }
 
 void QuotePreviewScreen::buildBody(const Quotation& quote, const BusinessProfile& business) {
+  // The chip or button that had the keyboard is made anew: its new self takes it back.
+  QString focused;
+  if (const QWidget* f = QApplication::focusWidget(); f && body_->isAncestorOf(f)) focused = f->objectName();
   while (QLayoutItem* item = bodyColumn_->takeAt(0)) {
     delete item->widget();
     delete item;
@@ -346,6 +350,21 @@ void QuotePreviewScreen::buildBody(const Quotation& quote, const BusinessProfile
   bodyColumn_->addWidget(card);
   bodyColumn_->addStretch(1);
   setBusy(busy_);
+  // Made after the bar below, the body's controls would come after it in Tab's order: they come
+  // between the title bar and the bar, as they stand.
+  QWidget* previous = deleteButton_;
+  const auto chain = [&previous](QWidget* w) {
+    QWidget::setTabOrder(previous, w);
+    previous = w;
+  };
+  for (QWidget* w : body_->findChildren<QWidget*>())
+    if (w->focusPolicy() & Qt::TabFocus) chain(w);
+  for (QWidget* w : {static_cast<QWidget*>(pdfButton_), static_cast<QWidget*>(shareButton_),
+                     static_cast<QWidget*>(whatsappButton_)})
+    chain(w);
+  if (!focused.isEmpty())
+    if (auto* again = body_->findChild<QWidget*>(focused); again && again->isEnabled())
+      again->setFocus(Qt::TabFocusReason);
 }
 
 void QuotePreviewScreen::setBusy(bool busy) {

@@ -340,13 +340,18 @@ DataImportScreen::DataImportScreen(const DataTransferServices& services, QWidget
   resultRow->setContentsMargins(14, 12, 14, 12);
   auto* check = new QLabel(QStringLiteral("✔"), resultBox_);
   check->setStyleSheet(QStringLiteral("color: #2E7D32; font-size: 16px;"));
+  resultCaption_ = new QLabel(resultBox_);
+  resultCaption_->setObjectName(QStringLiteral("importResultKind"));
+  resultCaption_->setTextFormat(Qt::PlainText);
+  resultCaption_->setFont(kit::fontPx(font(), 13, QFont::DemiBold));
   resultLabel_ = new QLabel(resultBox_);
   resultLabel_->setObjectName(QStringLiteral("importResultText"));
   resultLabel_->setWordWrap(true);
   resultLabel_->setTextFormat(Qt::PlainText);
   // The rows named can be copied into a note or a message.
   resultLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-  // The result stays, through a change of kind, until the owner closes it or reads a new file.
+  // The result stays until the owner closes it or reads a new file, shown under its own kind
+  // only: under the other kind it would pass for that kind's.
   auto* dismiss = new QToolButton(resultBox_);
   dismiss->setObjectName(QStringLiteral("dismissImportResult"));
   dismiss->setIcon(glyphIcon(Glyph::Close, QPalette::WindowText));
@@ -355,7 +360,11 @@ DataImportScreen::DataImportScreen(const DataTransferServices& services, QWidget
   dismiss->setAutoRaise(true);
   connect(dismiss, &QToolButton::clicked, this, [this] { dismissResult(); });
   resultRow->addWidget(check, 0, Qt::AlignTop);
-  resultRow->addWidget(resultLabel_, 1);
+  auto* resultTexts = new QVBoxLayout;
+  resultTexts->setSpacing(4);
+  resultTexts->addWidget(resultCaption_);
+  resultTexts->addWidget(resultLabel_);
+  resultRow->addLayout(resultTexts, 1);
   resultRow->addWidget(dismiss, 0, Qt::AlignTop);
   layout->addWidget(resultBox_);
 
@@ -395,6 +404,8 @@ int DataImportScreen::validCount() const { return rows_ ? rows_->validCount(kind
 QString DataImportScreen::fileLine() const { return fileLine_->isVisible() || rows_ ? fileLine_->text() : QString(); }
 QString DataImportScreen::resultMessage() const { return result_; }
 
+bool DataImportScreen::resultShown() const { return !result_.isEmpty() && resultKind_ == kind_; }
+
 void DataImportScreen::dismissResult() {
   result_.clear();
   refresh();
@@ -427,7 +438,9 @@ void DataImportScreen::refresh() {
     t->style()->unpolish(t);
     t->style()->polish(t);
   }
-  resultBox_->setVisible(!result_.isEmpty());
+  resultBox_->setVisible(resultShown());
+  resultCaption_->setText(resultKind_ == ImportKind::customer ? QStringLiteral("Son içe aktarım: Müşteriler")
+                                                              : QStringLiteral("Son içe aktarım: Ürünler"));
   resultLabel_->setText(result_);
   const bool parsed = static_cast<bool>(rows_);
   const int valid = validCount();
@@ -681,6 +694,7 @@ void DataImportScreen::startImport() {
         self->clearBusy();
         self->result_ = kind == ImportKind::customer ? importResultText(rows->customers, kind, *tried, r)
                                                      : importResultText(rows->products, kind, *tried, r);
+        self->resultKind_ = kind;
         self->resetParsed();
         self->refresh();
       });

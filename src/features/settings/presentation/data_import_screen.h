@@ -38,8 +38,11 @@ class DataImportScreen : public TransferPage {
   // The rows the store takes: what the button and the confirmation count.
   int validCount() const;
   QString fileLine() const;
-  // What the last import did, row by row where a row was not taken; stays until dismissed.
+  // What the last import did, row by row where a row was not taken; stays until dismissed, and
+  // shows under its own kind only, named in the box's caption.
   QString resultMessage() const;
+  ImportKind resultKind() const { return resultKind_; }
+  bool resultShown() const;
   void dismissResult();
   QPushButton* importButton() const { return import_; }
 
@@ -53,12 +56,14 @@ class DataImportScreen : public TransferPage {
   QString fileName_;
   std::shared_ptr<const ImportRows> rows_;
   QString result_;
+  ImportKind resultKind_ = ImportKind::customer;
 
   QPushButton* customerTab_;
   QPushButton* productTab_;
   QLabel* info_;
   QFrame* resultBox_;
   QLabel* resultLabel_;
+  QLabel* resultCaption_;
   QLabel* fileLine_;
   QListView* preview_;
   ImportPreviewModel* model_;

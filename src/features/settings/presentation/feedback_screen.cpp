@@ -1,5 +1,6 @@
 #include "features/settings/presentation/feedback_screen.h"
 
+#include <QApplication>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QTimer>
@@ -166,6 +167,19 @@ FeedbackScreen::FeedbackScreen(FeedbackServices services, QWidget* parent)
   scroll->setWidget(body);
   layout->addWidget(scroll, 1);
   render();
+}
+
+void FeedbackScreen::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  QPointer<FeedbackScreen> self(this);
+  QTimer::singleShot(0, this, [self] {
+    if (!self || !self->isVisible() || !self->message_->isEnabled()) return;
+    // A control of the page chosen meanwhile keeps the keyboard; the back button, where the
+    // window puts it on its own, does not.
+    const QWidget* focus = QApplication::focusWidget();
+    if (focus && self->isAncestorOf(focus) && focus->objectName() != QLatin1String("feedbackBack")) return;
+    self->message_->setFocus(Qt::OtherFocusReason);
+  });
 }
 
 void FeedbackScreen::render() {

@@ -22,6 +22,12 @@ class FeedbackScreen : public QWidget {
  public:
   explicit FeedbackScreen(FeedbackServices services, QWidget* parent = nullptr);
 
+ protected:
+  // The message takes the keyboard: what is typed goes into it, and Return never reaches the
+  // back button (which would leave the page and what was typed).
+  void showEvent(QShowEvent* event) override;
+
+ public:
   static QString imageFailedText() {
     return QStringLiteral(
         "Mesaj gönderildi ama ekran görüntüsü yüklenemedi (sunucuya ulaşılamadı olabilir). Mesajın kendisi iletildi.");

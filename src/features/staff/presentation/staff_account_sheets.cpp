@@ -182,6 +182,11 @@ void AddStaffSheet::showProblem(const QString& text, const QString& actionLabel,
   problem_->setVisible(!text.isEmpty());
 }
 
+void AddStaffSheet::focusPhone() {
+  phone_->input()->setFocus(Qt::TabFocusReason);
+  phone_->input()->selectAll();
+}
+
 QString AddStaffSheet::problemText() const {
   return problem_->isHidden() ? QString() : problemLabel_->text();
 }

@@ -68,6 +68,8 @@ class AddStaffSheet : public SheetBody {
   // A note inside the sheet with an optional button (empty label: none); empty text hides it.
   void showProblem(const QString& text, const QString& actionLabel = {}, std::function<void()> action = {});
   QString problemText() const;
+  // The keyboard goes to the phone field (the answer was about the number), its text selected.
+  void focusPhone();
   QPushButton* problemAction() const { return problemAction_; }
 
   StaffTextField* nameField() const { return name_; }

@@ -1,5 +1,7 @@
 #include "features/staff/presentation/staff_management_screen.h"
 
+#include "core/kit/keyboard_focus.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QGridLayout>
@@ -234,8 +236,32 @@ void StaffManagementScreen::message(const QString& text) {
 
 // --- building ---
 
+namespace {
+const char* const kFocusKey = "staffFocusKey";
+
+// The key of the control of the screen that has the keyboard, if one does.
+QString focusedKey(const QWidget* body) {
+  for (const QWidget* w = QApplication::focusWidget(); w && w != body && body->isAncestorOf(w); w = w->parentWidget())
+    if (const QString key = w->property(kFocusKey).toString(); !key.isEmpty()) return key;
+  return {};
+}
+}  // namespace
+
 void StaffManagementScreen::rebuild() {
   rebuildQueued_ = false;
+  // The rows are made anew after every save: the keyboard stays on the row (or control) it was
+  // on, found by its member, not ~19 Tabs back at the screen's first control.
+  const QString keyed = focusedKey(body_);
+  rebuildKeyed();
+  if (keyed.isEmpty()) return;
+  // The new controls show on the next turn.
+  QTimer::singleShot(0, this, [this, keyed] {
+    for (QWidget* w : body_->findChildren<QWidget*>())
+      if (w->property(kFocusKey).toString() == keyed && returnKeyboardTo(w)) return;
+  });
+}
+
+void StaffManagementScreen::rebuildKeyed() {
   wide_ = windowIsWide();
   while (QLayoutItem* item = bodyLayout_->takeAt(0)) {
     if (QWidget* w = item->widget()) {
@@ -262,6 +288,7 @@ void StaffManagementScreen::rebuild() {
   auto* staffLogin = new QPushButton(QStringLiteral("Bu Cihazda Personel Girişi"), heading);
   staffLogin->setProperty("variant", QStringLiteral("text"));
   staffLogin->setCursor(Qt::PointingHandCursor);
+  staffLogin->setProperty(kFocusKey, QStringLiteral("staffLogin"));
   connect(staffLogin, &QPushButton::clicked, this, [this] {
     if (services_.navigator.push) services_.navigator.push(QStringLiteral("/staff-login"));
   });
@@ -286,6 +313,7 @@ void StaffManagementScreen::rebuild() {
   addButton->setProperty("variant", QStringLiteral("filled"));
   addButton->setStyleSheet(QStringLiteral("QPushButton { padding: 10px 22px; }"));
   addButton->setCursor(Qt::PointingHandCursor);
+  addButton->setProperty(kFocusKey, QStringLiteral("add"));
   connect(addButton, &QPushButton::clicked, this, [this] { addStaff(); });
   addRow->addWidget(addButton);
   bodyLayout_->addWidget(addCard);
@@ -477,6 +505,7 @@ QWidget* StaffManagementScreen::buildRow(const StaffAccessEntry& entry) {
       },
       nullptr);
   row->setObjectName(QStringLiteral("staffRow"));
+  row->setProperty(kFocusKey, QStringLiteral("row:") + id);
   const bool selected = wide_ && selectedId_ && *selectedId_ == entry.id;
   if (selected)
     row->setStyleSheet(
@@ -514,6 +543,7 @@ QWidget* StaffManagementScreen::buildRow(const StaffAccessEntry& entry) {
                      "QPushButton:hover { background: %1; }")
           .arg(kit::withAlpha(kit::colorsOf(this).neutralText, 0.1).name(QColor::HexArgb)));
   more->setCursor(Qt::PointingHandCursor);
+  more->setProperty(kFocusKey, QStringLiteral("more:") + id);
   const StaffAccessEntry copy = entry;
   connect(more, &QPushButton::clicked, this, [this, copy, more] { showRowMenu(copy, more); });
   layout->addWidget(more);
@@ -579,13 +609,16 @@ QWidget* StaffManagementScreen::buildDetailPanel(const StaffAccessEntry& entry) 
   edit->setProperty("variant", QStringLiteral("filled"));
   edit->setIcon(staffIcon(StaffIcon::Edit, Qt::white));
   edit->setStyleSheet(QStringLiteral("QPushButton { padding: 11px 16px; }"));
+  edit->setProperty(kFocusKey, QStringLiteral("edit:") + entry.id);
   connect(edit, &QPushButton::clicked, this, [this, copy] { editStaffRole(copy); });
   col->addWidget(edit);
   QPushButton* toggle = entry.isActive ? colouredOutline(QStringLiteral("Pasife Al"), StaffIcon::Pause, kOrange, frame)
                                        : colouredOutline(QStringLiteral("Aktif Et"), StaffIcon::Play, kGreen, frame);
+  toggle->setProperty(kFocusKey, QStringLiteral("toggle:") + entry.id);
   connect(toggle, &QPushButton::clicked, this, [this, copy] { toggleStaffStatus(copy); });
   col->addWidget(toggle);
   auto* remove = colouredOutline(QStringLiteral("Kaldır"), StaffIcon::Delete, kRed, frame);
+  remove->setProperty(kFocusKey, QStringLiteral("remove:") + entry.id);
   connect(remove, &QPushButton::clicked, this, [this, copy] { removeStaff(copy); });
   col->addWidget(remove);
   return frame;
@@ -691,6 +724,7 @@ void StaffManagementScreen::submitNewStaff(AddStaffSheet* sheetPtr, const NewSta
                 sheet->showProblem(QStringLiteral("Bu telefon numarasıyla zaten bir personel hesabı var: %1. Listede "
                                                   "onun satırından rolünü değiştirebilirsin.")
                                        .arg(entry.name));
+                sheet->focusPhone();
               } else {
                 const StaffAccessEntry member = entry;
                 sheet->showProblem(
@@ -702,6 +736,7 @@ void StaffManagementScreen::submitNewStaff(AddStaffSheet* sheetPtr, const NewSta
                       if (sheet) closeStaffSheet(sheet);
                       self->toggleStaffStatus(member);
                     });
+                sheet->focusPhone();
               }
               return;
             }
@@ -712,6 +747,7 @@ void StaffManagementScreen::submitNewStaff(AddStaffSheet* sheetPtr, const NewSta
               QStringLiteral("Yeniden Etkinleştir"), [self, sheet, input] {
                 if (self && sheet) self->reinstateStaff(sheet, input);
               });
+          sheet->focusPhone();
           return;
         } catch (...) {
           self->addingEnded(sheet, input, std::current_exception());

@@ -53,6 +53,7 @@ class StaffManagementScreen : public QWidget {
 
  private:
   void rebuild();
+  void rebuildKeyed();
   QWidget* buildBusinessCard();
   QWidget* buildFigures(const std::vector<StaffAccessEntry>& list);
   QWidget* buildListCard(const std::vector<StaffAccessEntry>& list);

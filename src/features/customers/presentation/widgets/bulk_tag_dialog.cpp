@@ -72,6 +72,7 @@ OverlayDialog* openBulkTagDialog(QWidget* from, int customerCount,
   if (!from || !from->window()) return nullptr;
   auto* body = new BulkTagDialog(customerCount);
   auto* dialog = new OverlayDialog(from->window(), body);
+  dialog->setAsksBeforeDiscard(true);
   body->cancelButton()->setOnClick([dialog] { dialog->pop(); });
   body->applyButton()->setOnClick([dialog, body, apply = std::move(apply)] {
     const QStringList add = body->addTags(), remove = body->removeTags();

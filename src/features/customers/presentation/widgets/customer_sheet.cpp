@@ -1,5 +1,7 @@
 #include "features/customers/presentation/widgets/customer_sheet.h"
 
+#include "core/kit/keyboard_focus.h"
+
 #include <QAbstractButton>
 #include <QBoxLayout>
 #include <QCheckBox>
@@ -13,6 +15,8 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QScrollArea>
+#include <QApplication>
+#include <QTimer>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QVariantAnimation>
@@ -339,6 +343,18 @@ class CustomerSheetContent : public SheetBody {
     buildTrade();
     refreshType(false);
     tabs_->setCurrentIndex(0);
+    // Ctrl+Tab (or a click) to another tab: typing goes on in that tab's first field, not in
+    // the one left behind out of sight. Arrow keys on the tab bar keep the keyboard there.
+    connect(tabs_, &QTabWidget::currentChanged, this, [this](int index) {
+      QPointer<QWidget> page = tabs_->widget(index);
+      QTimer::singleShot(0, this, [this, page] {
+        if (!page || !page->isVisible() || tabs_->tabBar()->hasFocus()) return;
+        // Only from inside the sheet: a picker or question opened over it keeps the keyboard.
+        const QWidget* focus = QApplication::focusWidget();
+        if (focus && (page->isAncestorOf(focus) || !isAncestorOf(focus))) return;
+        if (QWidget* first = firstTextField(page)) first->setFocus(Qt::TabFocusReason);
+      });
+    });
 
     auto* buttons = new QWidget(this);
     auto* bh = new QHBoxLayout(buttons);

@@ -9,6 +9,7 @@
 
 #include "core/kit/flow_layout.h"
 #include "core/kit/icons.h"
+#include "core/overlays/typed_work.h"
 #include "core/text/text_fold.h"
 
 namespace zentrova {
@@ -92,6 +93,8 @@ TagInput::TagInput(const QStringList& tags, std::function<void(const QStringList
   suggestionRow_->layout()->setContentsMargins(0, 0, 0, 0);
   col->addWidget(suggestionRow_);
   rebuildChips();
+  // Its chips are buttons: what a form around it holds is the tags and the text not yet added.
+  setWorkState(this, [this] { return QVariant(QVariantList{tags_, field_->text()}); });
 }
 
 void TagInput::setTags(const QStringList& tags) {

@@ -187,6 +187,7 @@ QLineEdit* openManualBarcodeDialog(QWidget* from, const QString& confirmLabel, c
   KitButton* cancel = body->addAction(QStringLiteral("İptal"), false);
   KitButton* confirm = body->addAction(confirmLabel, true);
   auto* dialog = new OverlayDialog(from->window(), body);
+  dialog->setAsksBeforeDiscard(true);
   cancel->setOnClick([dialog] { dialog->pop(); });
   confirm->setOnClick([dialog, field] { dialog->pop(field->text().trimmed()); });
   QObject::connect(field, &QLineEdit::returnPressed, dialog, [dialog, field] { dialog->pop(field->text().trimmed()); });
