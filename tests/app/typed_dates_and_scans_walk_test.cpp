@@ -82,8 +82,8 @@ TEST_P(TypedDatesAndScansWalk, SheetsNameTheirCustomerAndTakeWhatIsTyped) {
   }
   ModalSheet* sheet = topSheet(window);
   ASSERT_NE(sheet, nullptr);
-  EXPECT_EQ(sheet->findChild<QLabel*>("entryCustomerName")->text(), third);
-  EXPECT_TRUE(sheet->findChild<QLabel*>("entryCustomerBalance")->text().startsWith("Güncel Bakiye: "));
+  EXPECT_EQ(need<QLabel>(sheet, "entryCustomerName")->text(), third);
+  EXPECT_TRUE(need<QLabel>(sheet, "entryCustomerBalance")->text().startsWith("Güncel Bakiye: "));
   walk.snap("collection-sheet", 300);
   closeWindowOverlays(window);
   drainEvents();
@@ -115,7 +115,7 @@ TEST_P(TypedDatesAndScansWalk, SheetsNameTheirCustomerAndTakeWhatIsTyped) {
   type(due.toString("dd.MM.yyyy"));
   key(Qt::Key_Return);
   ASSERT_TRUE(waitUntil([&] { return OverlayRoute::topOf(window) == sheet; }));
-  EXPECT_EQ(sheet->findChild<QLabel*>("dueDateText")->text(), "Ödeme Tarihi: " + due.toString("dd.MM.yyyy"));
+  EXPECT_EQ(need<QLabel>(sheet, "dueDateText")->text(), "Ödeme Tarihi: " + due.toString("dd.MM.yyyy"));
   EXPECT_EQ(focus(), row) << "the keyboard comes back to the row";
   key(Qt::Key_Tab);
   EXPECT_EQ(focus(), sheet->findChild<QWidget*>("saveButton")) << "Tab stops on no ×";

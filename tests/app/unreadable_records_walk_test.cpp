@@ -152,7 +152,7 @@ TEST_P(UnreadableRecordsWalk, EveryScreenShowsTheRestAndCountsTheUnreadable) {
   pin->submit();
   ASSERT_TRUE(waitUntil([&] { return app.window().messenger().currentText() == "3 kayıt silindi"; }))
       << app.window().messenger().currentText().toStdString();
-  ASSERT_TRUE(waitUntil([&] { return !sales->findChild<UnreadableNotice*>()->isVisible(); }));
+  ASSERT_TRUE(waitUntil([&] { return !need<UnreadableNotice>(sales)->isVisible(); }));
   EXPECT_EQ(sales->view().all.size(), good.sales);
   for (int i = 1; i <= 3; ++i)
     EXPECT_FALSE(

@@ -64,6 +64,9 @@ class WedgeScanTest : public ::testing::Test {
       if (b->isVisible() && (b->text() == textOrName || b->objectName() == textOrName)) return b;
     return nullptr;
   }
+  static QAbstractButton* needButton(QWidget* root, const QString& textOrName) {
+    return needFound([&] { return root ? button(root, textOrName) : nullptr; }, "button", textOrName);
+  }
   // The code and Return, typed `gapMs` apart where the keyboard is.
   void type(const QString& code, unsigned long gapMs) {
     for (const QChar c : code + QChar('\r')) {
@@ -114,7 +117,7 @@ TEST_F(WedgeScanTest, AScanTypedOnTheSaleSheetAddsItsProduct) {
   // The same code again is one more; another code its own line, wherever the keyboard is but a field.
   type("8690000000017", 8);
   ASSERT_TRUE(waitUntil([&] { return cartOf(sheet) == "Çay x2"; })) << cartOf(sheet).toStdString();
-  button(sheet, "method_card")->setFocus(Qt::TabFocusReason);
+  needButton(sheet, "method_card")->setFocus(Qt::TabFocusReason);
   type("8690000000024", 8);
   ASSERT_TRUE(waitUntil([&] { return cartOf(sheet) == "Çay x2, Şeker x1"; })) << cartOf(sheet).toStdString();
   EXPECT_EQ(OverlayRoute::topOf(&app->window()), sheet);
@@ -154,9 +157,9 @@ TEST_F(WedgeScanTest, AScanTypedOnANewDebtTurnsItToItsLinesAndAddsTheProduct) {
   segment->setFocus(Qt::TabFocusReason);
   type("8690000000024", 8);
   ASSERT_TRUE(waitUntil([&] { return cartOf(sheet) == "Şeker x1"; })) << cartOf(sheet).toStdString();
-  EXPECT_TRUE(button(sheet, "Ürünlerle Ekle")->isChecked()) << "the sheet shows the line added";
+  EXPECT_TRUE(needButton(sheet, "Ürünlerle Ekle")->isChecked()) << "the sheet shows the line added";
   EXPECT_EQ(OverlayRoute::topOf(&app->window()), sheet);
-  button(sheet, "saveButton")->click();
+  needButton(sheet, "saveButton")->click();
   auto stored = app->providers().get<CustomerProviders>().customerStreamProvider(customer);
   ASSERT_TRUE(waitUntil([&] {
     const auto& v = stored->get();

@@ -383,7 +383,7 @@ TEST_F(StatementScreenTest, ATypedDueDateIsSavedAsTyped) {
     key(Qt::Key_Return);
     drainEvents();
     EXPECT_TRUE(picker->isPresent()) << "an impossible day was taken";
-    EXPECT_EQ(picker->findChild<QLabel*>("calendarDateError")->text(), "31.02.2026 diye bir gün yok: Şubat 2026 28 gün.");
+    EXPECT_EQ(need<QLabel>(picker, "calendarDateError")->text(), "31.02.2026 diye bir gün yok: Şubat 2026 28 gün.");
     field->selectAll();
     type(day);
     key(Qt::Key_Return);
@@ -439,7 +439,7 @@ TEST_F(StatementScreenTest, ATapOpensOnlyTheEntryItWasPressedOn) {
   mouse(QEvent::MouseButtonRelease);
   OverlayRoute* sheet = topRoute();
   ASSERT_NE(sheet, nullptr);
-  EXPECT_EQ(sheet->findChild<QLineEdit*>("amountField")->text(), "70,0") << "the entry under the tap";
+  EXPECT_EQ(need<QLineEdit>(sheet, "amountField")->text(), "70,0") << "the entry under the tap";
 }
 
 TEST_F(StatementScreenTest, TheReceiptCarriesTheEntry) {

@@ -89,14 +89,14 @@ TEST_F(QuotePreviewScreenTest, TabWalksTheChipsAndTheConversionBeforeTheBottomBa
     drainEvents();
     return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
   };
-  button(screen, "deleteQuote")->setFocus(Qt::TabFocusReason);
-  ASSERT_TRUE(waitUntil([&] { return button(screen, "deleteQuote")->hasFocus(); }));
+  needButton(screen, "deleteQuote")->setFocus(Qt::TabFocusReason);
+  ASSERT_TRUE(waitUntil([&] { return needButton(screen, "deleteQuote")->hasFocus(); }));
   QStringList walked;
   for (int i = 0; i < 7; ++i) walked << tab();
   EXPECT_EQ(walked, (QStringList{"status_pending", "status_accepted", "status_rejected", "convertToSale",
                                  "printQuote", "shareQuote", "whatsappQuote"}));
 
-  button(screen, "status_pending")->setFocus(Qt::TabFocusReason);
+  needButton(screen, "status_pending")->setFocus(Qt::TabFocusReason);
   QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, " ");
   QApplication::sendEvent(QApplication::focusWidget(), &space);
   QKeyEvent up(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, " ");
