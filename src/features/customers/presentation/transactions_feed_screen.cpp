@@ -387,6 +387,7 @@ bool TransactionsFeedScreen::showEarlyRows() {
         shown_ = {};
         debtors_ = std::move(rows);
         walkedWide_ = true;
+        earlyRows_ = true;
         rowsArrived();
         frame_.body->setCurrentIndex(2);  // the loading page a search showed meanwhile goes too
         refreshRows();
@@ -428,6 +429,7 @@ void TransactionsFeedScreen::deriveRows() {
         debtors_ = std::move(w.debtors);
         performers_ = std::move(w.authors);
         walkedWide_ = w.wide;
+        earlyRows_ = false;
         rowsArrived();
         refreshRows();
       });
@@ -440,7 +442,10 @@ void TransactionsFeedScreen::refreshRows() {
   const bool masked = masked_->get();
   const QString none = all.isEmpty() ? QStringLiteral("Henüz hiç hareket yok") : QStringLiteral("Eşleşen hareket bulunamadı");
   if (wide_) {
-    tableModel_->setRows(debtors_, counts_->get(), dueDates_->get(), now, masked);
+    // Early rows take the early figures' counts and dues, which the providers pass on a turn later.
+    const std::shared_ptr<const EarlyLedger> early = earlyRows_ ? early_->get() : nullptr;
+    tableModel_->setRows(debtors_, early ? early->figures.customerTransactionCounts : counts_->get(),
+                         early ? early->figures.customerDueDates : dueDates_->get(), now, masked);
     tileModel_->setRows({}, masked);
     wideEmpty_->setTexts(none);
     wideStack_->setCurrentWidget(debtors_.isEmpty() ? static_cast<QWidget*>(wideEmpty_) : table_);

@@ -68,6 +68,7 @@ class TransactionsFeedScreen : public FilteredLedgerScreen<TransactionsFeedFilte
   // Shared with the walk in flight, as the instants are.
   std::shared_ptr<CustomerPlaces> places_ = std::make_shared<CustomerPlaces>();
   bool walkedWide_ = false;
+  bool earlyRows_ = false;  // the rows shown come from the early figures
 
   QStackedWidget* lists_ = nullptr;  // narrow list, wide body
   QStackedWidget* narrowStack_ = nullptr;
