@@ -29,6 +29,8 @@ void CustomerProviders::setBusinessId(const std::optional<QString>& businessId) 
   if (next.businessId() == repository_.businessId()) return;
   repository_ = next;
   if (staff_) followStaff();
+  // The early figures were the old business's.
+  if (earlyLedger_) earlyLedger_->set(nullptr);
   rebindAll();
 }
 
