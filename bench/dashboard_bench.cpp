@@ -10,12 +10,15 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <optional>
 #include <random>
 
 #include "bench_support.h"
 #include "features/customers/application/customer_providers.h"
+#include "features/customers/application/transactions_feed_logic.h"
 #include "features/customers/data/customer_repository.h"
 #include "features/dashboard/application/dashboard_providers.h"
+#include "features/dashboard/application/quick_entry_figures.h"
 #include "features/dashboard/presentation/dashboard_screen.h"
 #include "features/sales/application/sale_providers.h"
 #include "features/sales/data/sale_repository.h"
@@ -285,6 +288,55 @@ void BM_SearchKeystroke(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_SearchKeystroke)->Unit(benchmark::kMillisecond)->Iterations(50)->Repetitions(3)->ReportAggregatesOnly(true);
+
+// The file's early read, which the cards and the credit feed's wide rows show before the
+// entries have loaded: every entry's stored form visited (each customer's count, newest date
+// and place counted), the recent ones read as records. Five times the shop's entries take five
+// times this; the entries' own load, map and walk take several times more.
+void BM_EarlyReadOfTheEntries(benchmark::State& state) {
+  const QString file = QDir(Fixture::get().dir()).filePath(Database::embeddedFileName());
+  std::size_t customers = 0;
+  for (auto _ : state) {
+    bool answered = false;
+    std::optional<QuickEntryFigures> got;
+    QObject context;
+    readQuickEntryFigures(file, kBusiness, benchClock()->now(), &context, [&](std::optional<QuickEntryFigures> f) {
+      got = std::move(f);
+      answered = true;
+    });
+    while (!answered) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    if (!got || !got->early) {
+      state.SkipWithError("no early figures");
+      return;
+    }
+    customers = got->early->customersByNewest.size();
+  }
+  state.counters["customers"] = static_cast<double>(customers);
+}
+BENCHMARK(BM_EarlyReadOfTheEntries)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3)->ReportAggregatesOnly(true);
+
+// The credit feed's wide rows from the early read (what its first opening walks while the
+// entries load), over the shop's customers.
+void BM_EarlyDebtorRows(benchmark::State& state) {
+  World w;
+  w.waitForLists();
+  const CustomerList customers = w.customers.customersStreamProvider()->get().value();
+  bool answered = false;
+  std::optional<QuickEntryFigures> got;
+  QObject context;
+  readQuickEntryFigures(QDir(Fixture::get().dir()).filePath(Database::embeddedFileName()), kBusiness,
+                        benchClock()->now(), &context, [&](std::optional<QuickEntryFigures> f) {
+                          got = std::move(f);
+                          answered = true;
+                        });
+  while (!answered) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  if (!got || !got->early) {
+    state.SkipWithError("no early figures");
+    return;
+  }
+  for (auto _ : state) benchmark::DoNotOptimize(earlyDebtorRows(customers, *got->early).size());
+}
+BENCHMARK(BM_EarlyDebtorRows)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
 
 }  // namespace
 

@@ -506,7 +506,7 @@ void recordAfterFigures(const Trace& t, const std::string& from) {
       continue;
     }
     const double opened = static_cast<double>(e[4].toLongLong() - e[2].toLongLong()) / 1e6;
-    record("first opening painted: " + e[1].toStdString(), budget(150), "ms", opened);
+    record("first opening painted: " + e[1].toStdString(), budget(150, 300), "ms", opened);
   }
   if (t.value("stall-sections") >= 0)
     record("longest GUI stall while opening sections", budget(50, 100), "ms", t.value("stall-sections"));

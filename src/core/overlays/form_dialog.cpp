@@ -9,6 +9,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include "core/kit/text_area.h"
 #include "core/kit/circular_progress_indicator.h"
 #include "core/kit/kit_buttons.h"
 #include "core/kit/kit_style.h"
@@ -71,10 +72,8 @@ QLineEdit* FormDialogBody::addLineField(const QString& label, const QString& tex
 
 QPlainTextEdit* FormDialogBody::addTextArea(const QString& label, const QString& text, FieldValidator validator,
                                             int lines, const QString& hint) {
-  auto* edit = new QPlainTextEdit(text);
+  auto* edit = new TextArea(text, lines);
   edit->setPlaceholderText(hint);
-  edit->setTabChangesFocus(true);
-  edit->setFixedHeight(edit->fontMetrics().lineSpacing() * lines + 16);
   addEntry(label, edit, std::move(validator));
   return edit;
 }

@@ -24,6 +24,7 @@
 #include "core/overlays/overlay_route.h"
 #include "core/services/privacy_mode.h"
 #include "core/services/latest_walk.h"
+#include "platform/docstore/background_loads.h"
 #include "ledger_review_fixture.h"
 #include "recording_services.h"
 
@@ -81,6 +82,48 @@ class TransactionsFeedScreenTest : public LedgerReviewFixture {
     EXPECT_EQ(screen->statCaption(card), caption);
   }
 };
+
+// While a large shop's entries still load (seconds at five times a busy shop), the wide table
+// shows its rows per customer from the early figures (the dashboard's read of the file): the
+// rows, counts and dates the walk over the entries then shows, with nothing filtered.
+TEST_F(TransactionsFeedScreenTest, TheWideRowsComeFromTheEarlyFiguresBeforeTheEntries) {
+  for (int i = 0; i < 3; ++i) putCustomer(QStringLiteral("c%1").arg(i), QStringLiteral("Müşteri %1").arg(i), 10.0 * i);
+  docstore::LoadHold hold(QStringLiteral("transactions"), std::chrono::minutes(5));
+  putEntries({{"e0", "c0", "debt", 10, day(2, 1)}, {"e1", "c2", "payment", 5, day(2, 3)}, {"e2", "c0", "debt", 7, day(2, 5)}});
+  CustomerProviders& p = providers->get<CustomerProviders>();
+  auto customers = p.customersStreamProvider();
+  ASSERT_TRUE(waitUntil([&] { return customers->get().hasValue() && customers->get().value().size() == 3; }));
+  auto early = std::make_shared<EarlyLedger>();
+  early->figures.customerTransactionCounts = {{"c0", 2}, {"c2", 1}};
+  early->figures.customerLastTransactionDates = {{"c0", day(2, 5)}, {"c2", day(2, 3)}};
+  early->customersByNewest = {"c0", "c2"};
+  early->firstDates = {day(2, 5), day(2, 3)};
+  p.setEarlyLedger(early);
+  host.resize(1280, 800);
+  auto* screen = show(new TransactionsFeedScreen(services()));
+  const auto rows = [&] {
+    QStringList out;
+    QAbstractItemModel* m = screen->table()->model();
+    for (int r = 0; r < m->rowCount(); ++r)
+      out << m->index(r, 0).data().toString() + " " + m->index(r, 1).data().toString() + " " +
+                 m->index(r, 2).data().toString();
+    return out;
+  };
+  const QStringList expected{"Müşteri 0 " + Formatters::dateTime(day(2, 5)) + " 2",
+                             "Müşteri 2 " + Formatters::dateTime(day(2, 3)) + " 1"};
+  ASSERT_TRUE(waitUntil([&] { return screen->table()->isVisible() && rows() == expected; })) << rows().join(" | ").toStdString();
+  EXPECT_FALSE(p.allTransactionsStreamProvider()->get().hasValue()) << "the entries were still held";
+  // A search needs the entries: the page waits for them rather than show rows it cannot tell.
+  screen->setSearchText(QStringLiteral("Müşteri 2"));
+  EXPECT_TRUE(waitUntil([&] { return !screen->table()->isVisible(); }));
+  screen->setSearchText(QString());
+  ASSERT_TRUE(waitUntil([&] { return screen->table()->isVisible() && rows() == expected; }));
+
+  hold.release();
+  ASSERT_TRUE(entriesLoaded(3));
+  EXPECT_TRUE(waitUntil([&] { return !screen->rowsWalking() && screen->shown().size() == 3; }));
+  EXPECT_EQ(rows(), expected);
+}
 
 TEST_F(TransactionsFeedScreenTest, WideTableFiguresAndSidePanel) {
   auto* empty = open(1280, 0);

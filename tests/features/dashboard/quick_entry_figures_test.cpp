@@ -2,6 +2,7 @@
 
 #include "features/customers/ledger_fixture.h"
 #include "features/customers/application/customer_providers.h"
+#include "features/customers/application/transactions_feed_logic.h"
 #include "features/dashboard/application/dashboard_providers.h"
 #include "features/dashboard/application/quick_entry_figures.h"
 #include "features/sales/application/sale_providers.h"
@@ -64,6 +65,28 @@ class QuickEntryFiguresTest : public zentrova::testing::LedgerFixture {
     EXPECT_EQ(q->ledger.todayTransactionsSummary, full.todayTransactionsSummary);
     EXPECT_EQ(q->ledger.customerDueDates, full.customerDueDates);
     EXPECT_EQ(q->ledger.customersBoughtThisMonth, full.customersBoughtThisMonth);
+    // Every customer's count and latest date, and the credit feed's rows per customer in the
+    // order the walk over every entry gives them.
+    EXPECT_NE(q->early, nullptr);
+    if (!q->early) return false;
+    EXPECT_EQ(q->early->figures.customerTransactionCounts, full.customerTransactionCounts);
+    EXPECT_EQ(q->early->figures.customerLastTransactionDates, full.customerLastTransactionDates);
+    EXPECT_EQ(q->early->figures.customerDueDates, full.customerDueDates);
+    QList<Customer> known;
+    for (const auto& d : db->collection(business() + "/customers").get()) {
+      if (d.id() == QStringLiteral("c2")) continue;  // a customer no longer listed (trashed) has no row
+      Customer c;
+      c.id = d.id();
+      known.append(c);
+    }
+    const CustomerList customers(known);
+    const auto named = [](const DebtorRows& rows) {
+      QStringList out;
+      for (const DebtorRow& r : rows) out << r->id + "@" + r.lastDate.toString(Qt::ISODateWithMs);
+      return out;
+    };
+    EXPECT_EQ(named(earlyDebtorRows(customers, *q->early)),
+              named(debtorRows(LedgerRows::whole(list), customers, {}, TransactionSortOption::newest)));
     // The newest entries, when held, are the list's first five in its order.
     if (!q->newest) return false;
     QStringList held, first;
@@ -99,6 +122,9 @@ TEST_F(QuickEntryFiguresTest, EqualTheFiguresOverEveryEntryAfterWritesEditsTrash
   putEntry("c3", "today", "payment", 19.99, at(2026, 3, 15, 8));
   // A null date reads as now; another business and an entry without a date are not in the list.
   putEntry("c3", "pending", "payment", 5, Value());
+  // A customer whose one entry has no time yet: its row sorts after every dated one.
+  putCustomer("c4", "Deniz", 0);
+  putEntry("c4", "undated", "payment", 3, Value());
   putEntry("c1", "other", "payment", 999, at(2026, 3, 15, 9), Value(), QStringLiteral("baska"));
   entries("c2").doc("nodate").set({{"type", "payment"}, {"amount", 1000}, {"uid", kBusiness}});
   // Four dated entries in the window and one undated: the newest five are not certain yet.

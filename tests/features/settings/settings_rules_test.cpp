@@ -81,6 +81,10 @@ TEST(SettingsRulesTest, HeaderCardAndPreviewTexts) {
   card = SettingsHeaderCardData::from(state::AsyncValue<BusinessProfile>::data(p));
   EXPECT_EQ(card.subtitle, "Atatürk Cad. 5, Ankara • 0555 111 22 33");
   EXPECT_FALSE(card.logoUrl.has_value()) << "an empty logo address shows the storefront";
+  // An address typed on two lines is one line on the card, not two cut by its height.
+  p.businessAddress = "Atatürk Cad. 5 \r\n\nKat 2, Ankara\n";
+  card = SettingsHeaderCardData::from(state::AsyncValue<BusinessProfile>::data(p));
+  EXPECT_EQ(card.subtitle, "Atatürk Cad. 5, Kat 2, Ankara • 0555 111 22 33");
   for (const auto& value : {state::AsyncValue<BusinessProfile>::loading(), state::AsyncValue<BusinessProfile>::failure("x")}) {
     const auto placeholder = SettingsHeaderCardData::from(value);
     EXPECT_EQ(placeholder.name, "İşletmem");

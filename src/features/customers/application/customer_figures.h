@@ -95,6 +95,18 @@ struct LedgerFigures {
 };
 LedgerFigures ledgerFigures(const LedgerTransactionList& all, const QDateTime& now);
 
+// The entry figures read from the stored entries before the whole list has loaded (the
+// embedded store's file, read beside its cache), equal to those over every entry, and every
+// customer with an entry in the order of their newest entries in the list: the credit feed's
+// wide rows before the entries arrive.
+struct EarlyLedger {
+  LedgerFigures figures;
+  std::vector<QString> customersByNewest;
+  // Per customer there, the date of its first entry in the list's order (the latest date
+  // unless its entries without a time read as later).
+  std::vector<QDateTime> firstDates;
+};
+
 // `ledgerFigures` for a live list: reading an entry's local date and the instants of its dates
 // is what a walk pays most for, so each chunk is read once into compact rows, kept by the
 // chunk, and every change walks the rows in list order with the same rules. After one new

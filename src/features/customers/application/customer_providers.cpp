@@ -29,6 +29,8 @@ void CustomerProviders::setBusinessId(const std::optional<QString>& businessId) 
   if (next.businessId() == repository_.businessId()) return;
   repository_ = next;
   if (staff_) followStaff();
+  // The early figures were the old business's.
+  if (earlyLedger_) earlyLedger_->set(nullptr);
   rebindAll();
 }
 
@@ -88,9 +90,28 @@ LiveAsync<LedgerList> CustomerProviders::allTransactionsStreamProvider() {
 
 // --- derived figures: each recomputes, once per event-loop turn, when a source emits ---
 
+void CustomerProviders::setEarlyLedger(std::shared_ptr<const EarlyLedger> early) {
+  earlyLedgerProvider()->set(std::move(early));
+}
+
+state::LivePtr<std::shared_ptr<const EarlyLedger>> CustomerProviders::earlyLedgerProvider() {
+  if (!earlyLedger_) earlyLedger_ = state::Live<std::shared_ptr<const EarlyLedger>>::create(nullptr);
+  return earlyLedger_;
+}
+
 state::LivePtr<LedgerFigures> CustomerProviders::ledgerFiguresProvider() {
   if (!ledgerFigures_)
-    ledgerFigures_ = state::deriveInBackground(
+    ledgerFigures_ = state::derive(
+        [](const LedgerFigures& walked, const std::shared_ptr<const EarlyLedger>& early) {
+          return walked.walkedEntries >= 0 || !early ? walked : early->figures;
+        },
+        walkedLedgerFiguresProvider(), earlyLedgerProvider());
+  return ledgerFigures_;
+}
+
+state::LivePtr<LedgerFigures> CustomerProviders::walkedLedgerFiguresProvider() {
+  if (!walkedLedgerFigures_)
+    walkedLedgerFigures_ = state::deriveInBackground(
         [clock = clock_, calculator = std::make_shared<LedgerFiguresCalculator>()](const AsyncValue<LedgerList>& all) {
           const bool arrived = all.hasValue();
           return [calculator, list = dataOrEmpty(all), now = clock->now(), arrived] {
@@ -101,7 +122,7 @@ state::LivePtr<LedgerFigures> CustomerProviders::ledgerFiguresProvider() {
         },
         [](const AsyncValue<LedgerList>& all) { return dataOrEmpty(all).size() >= state::kWalkOffThreadFrom; },
         allTransactionsStreamProvider());
-  return ledgerFigures_;
+  return walkedLedgerFigures_;
 }
 
 state::LivePtr<bool> CustomerProviders::entryFiguresReadyProvider() {
@@ -112,7 +133,7 @@ state::LivePtr<bool> CustomerProviders::entryFiguresReadyProvider() {
           // posting does not blank the cards; a business change starts from loading again.
           return all.hasValue() && figures.walkedEntries >= 0;
         },
-        allTransactionsStreamProvider(), ledgerFiguresProvider());
+        allTransactionsStreamProvider(), walkedLedgerFiguresProvider());
   return entryFiguresReady_;
 }
 
@@ -138,19 +159,20 @@ state::LivePtr<DebtFigures> CustomerProviders::debtFiguresProvider() {
   if (!debtFigures_)
     debtFigures_ = state::deriveInBackground(
         [clock = clock_](const AsyncValue<CustomerList>& customers, const CustomerDateMap& due, const AsyncValue<LedgerList>&,
-                         const bool& entriesWalked) {
-          return [list = dataOrEmpty(customers), due, now = clock->now(), walked = customers.hasValue() && entriesWalked] {
+                         const bool& entriesWalked, const std::shared_ptr<const EarlyLedger>& early) {
+          // The early due dates are those of every entry: the figures hold before the walk.
+          const bool known = entriesWalked || early;
+          return [list = dataOrEmpty(customers), due, now = clock->now(), walked = customers.hasValue() && known] {
             DebtFigures f = debtFigures(list, due, now);
             f.walked = walked;
             return f;
           };
         },
-        [](const AsyncValue<CustomerList>& customers, const CustomerDateMap&, const AsyncValue<LedgerList>&, const bool&) {
-          return dataOrEmpty(customers).size() >= LatestWalk::offThreadFrom();
-        },
+        [](const AsyncValue<CustomerList>& customers, const CustomerDateMap&, const AsyncValue<LedgerList>&, const bool&,
+           const std::shared_ptr<const EarlyLedger>&) { return dataOrEmpty(customers).size() >= LatestWalk::offThreadFrom(); },
         // The entries too: a change of them is a new "now" even when the due dates stay equal.
         customersStreamProvider(), customerDueDatesProvider(), allTransactionsStreamProvider(),
-        entryFiguresReadyProvider());
+        entryFiguresReadyProvider(), earlyLedgerProvider());
   return debtFigures_;
 }
 

@@ -45,6 +45,12 @@ class CustomerProviders {
   LiveAsync<LedgerTransactionList> trashStreamProvider(const QString& customerId);
   LiveAsync<LedgerTransactionList> allTransactionsStreamProvider();
 
+  // The entry figures read before the entries have loaded (set by whoever reads them; null
+  // once the entries are walked, or without such a read). Until the entries' own walk ends
+  // every entry figure below shows these.
+  void setEarlyLedger(std::shared_ptr<const EarlyLedger> early);
+  state::LivePtr<std::shared_ptr<const EarlyLedger>> earlyLedgerProvider();
+
   // --- derived figures (customer_figures.h) ---
   state::LivePtr<QSet<QString>> customersBoughtThisMonthProvider();
   state::LivePtr<CustomerDateMap> customerLastTransactionDatesProvider();
@@ -75,8 +81,10 @@ class CustomerProviders {
   template <typename T, typename Make>
   LiveAsync<T> familyStream(Streams<T>& family, const QString& key, Make make);
   void rebindAll();
-  // The entry figures share one walk over the entries per change.
+  // The entry figures share one walk over the entries per change: the walked figures, or
+  // the early ones until the first walk ends.
   state::LivePtr<LedgerFigures> ledgerFiguresProvider();
+  state::LivePtr<LedgerFigures> walkedLedgerFiguresProvider();
 
   void followStaff();
 
@@ -91,7 +99,8 @@ class CustomerProviders {
   Streams<std::optional<Customer>> customer_;
   Streams<LedgerTransactionList> transactions_, trash_;
 
-  state::LivePtr<LedgerFigures> ledgerFigures_;
+  state::LivePtr<LedgerFigures> ledgerFigures_, walkedLedgerFigures_;
+  state::LivePtr<std::shared_ptr<const EarlyLedger>> earlyLedger_;
   state::LivePtr<bool> entryFiguresReady_, debtFiguresReady_;
   state::LivePtr<QSet<QString>> boughtThisMonth_;
   state::LivePtr<CustomerDateMap> lastDates_, dueDates_;

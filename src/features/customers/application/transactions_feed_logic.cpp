@@ -274,6 +274,19 @@ DebtorRows debtorRows(const LedgerRows& shown, const CustomerList& customers, co
   return collector.finish();
 }
 
+DebtorRows earlyDebtorRows(const CustomerList& customers, const EarlyLedger& early) {
+  CustomerPlaces places;
+  places.follow(customers);
+  std::vector<DebtorRow> rows;
+  rows.reserve(early.customersByNewest.size());
+  for (std::size_t i = 0; i < early.customersByNewest.size(); ++i) {
+    const quint32 place = places.placeOf(early.customersByNewest[i]);
+    if (place == CustomerPlaces::kNone) continue;  // trashed or unknown
+    rows.push_back({&customers.at(place), i < early.firstDates.size() ? early.firstDates[i] : QDateTime()});
+  }
+  return DebtorRows(customers, std::move(rows));
+}
+
 FeedBalanceFigures feedBalanceFigures(const CustomerList& customers) {
   FeedBalanceFigures f;
   for (const Customer& c : customers) {

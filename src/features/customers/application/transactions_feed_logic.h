@@ -52,6 +52,11 @@ using DebtorRows = CustomerSelection<DebtorRow>;
 DebtorRows debtorRows(const LedgerRows& shown, const CustomerList& customers, const CustomerDateMap& dueDates,
                       TransactionSortOption sort);
 
+// The wide table's rows before the entries have loaded: those debtorRows gives over every entry
+// with nothing filtered and the newest first, from the early figures (each customer's place
+// and first date in the list's order) and the customers.
+DebtorRows earlyDebtorRows(const CustomerList& customers, const EarlyLedger& early);
+
 // Where each entry's customer stands in the customer list, per chunk of the live list of
 // entries, kept across walks as LedgerInstants keeps the dates: a keystroke's walk reads one
 // number per entry and hashes no customer id. A chunk is worked out when first walked; a

@@ -236,6 +236,7 @@ const QColor kRanks[] = {QColor(0xF5, 0x9E, 0x0B), QColor(0x9C, 0xA3, 0xAF), QCo
 TransactionsFeedScreen::TransactionsFeedScreen(CustomerScreenServices services, QWidget* parent)
     : FilteredLedgerScreen(std::move(services), QStringLiteral("transactionsFeedScreen"), ListPageState(), parent) {
   CustomerProviders& p = providers();
+  early_ = p.earlyLedgerProvider();
   dueDates_ = p.customerDueDatesProvider();
   counts_ = p.customerTransactionCountsProvider();
   overdueAmount_ = p.overdueAmountProvider();
@@ -251,7 +252,7 @@ TransactionsFeedScreen::TransactionsFeedScreen(CustomerScreenServices services, 
   // be dropped for a new one).
   onAnyChange(subscriptions_, this, [this] { panelCall_.schedule(); }, overdueAmount_, overdueCount_, overdueReady_,
               today_, topDebtors_, upcomingDues_);
-  start(dueDates_, counts_);
+  start(dueDates_, counts_, early_);
 }
 
 TransactionsFeedScreen::~TransactionsFeedScreen() = default;
@@ -361,13 +362,45 @@ void TransactionsFeedScreen::applyWidth() {
 }
 
 void TransactionsFeedScreen::refresh() {
-  if (!showEntriesState(false)) return;
-  deriveRows();
+  if (!showEarlyRows()) {
+    if (!showEntriesState(false)) return;
+    deriveRows();
+  }
   // Once, on a later turn, however many of the figures' providers change with this write.
   panelCall_.schedule();
 }
 
+bool TransactionsFeedScreen::showEarlyRows() {
+  const auto& entries = entries_->get();
+  if (entries.hasValue() || entries.hasError()) return false;
+  const std::shared_ptr<const EarlyLedger> early = early_->get();
+  const auto& customers = customers_->get();
+  if (!wide_ || !early || !customers.hasValue() || !query_.isEmpty() || !filter_.isEmpty() ||
+      filter_.sortOption != TransactionSortOption::newest)
+    return false;
+  // Loading five times a busy shop's entries takes seconds; the rows per customer are known
+  // from the early figures before them, and the walk over the entries gives the same rows.
+  rowsWalk_.run<DebtorRows>(
+      customers.value().size() >= LatestWalk::offThreadFrom(),
+      [early, list = customers.value()] { return earlyDebtorRows(list, *early); },
+      [this](DebtorRows rows) {
+        shown_ = {};
+        debtors_ = std::move(rows);
+        walkedWide_ = true;
+        earlyRows_ = true;
+        rowsArrived();
+        frame_.body->setCurrentIndex(2);  // the loading page a search showed meanwhile goes too
+        refreshRows();
+      });
+  return true;
+}
+
 void TransactionsFeedScreen::deriveRows() {
+  // A search or filter before the entries are in waits for them (or takes the early rows).
+  if (!entries_->get().hasValue()) {
+    refresh();
+    return;
+  }
   struct Walked {
     LedgerRows shown;
     DebtorRows debtors;
@@ -396,6 +429,7 @@ void TransactionsFeedScreen::deriveRows() {
         debtors_ = std::move(w.debtors);
         performers_ = std::move(w.authors);
         walkedWide_ = w.wide;
+        earlyRows_ = false;
         rowsArrived();
         refreshRows();
       });
@@ -408,7 +442,10 @@ void TransactionsFeedScreen::refreshRows() {
   const bool masked = masked_->get();
   const QString none = all.isEmpty() ? QStringLiteral("Henüz hiç hareket yok") : QStringLiteral("Eşleşen hareket bulunamadı");
   if (wide_) {
-    tableModel_->setRows(debtors_, counts_->get(), dueDates_->get(), now, masked);
+    // Early rows take the early figures' counts and dues, which the providers pass on a turn later.
+    const std::shared_ptr<const EarlyLedger> early = earlyRows_ ? early_->get() : nullptr;
+    tableModel_->setRows(debtors_, early ? early->figures.customerTransactionCounts : counts_->get(),
+                         early ? early->figures.customerDueDates : dueDates_->get(), now, masked);
     tileModel_->setRows({}, masked);
     wideEmpty_->setTexts(none);
     wideStack_->setCurrentWidget(debtors_.isEmpty() ? static_cast<QWidget*>(wideEmpty_) : table_);

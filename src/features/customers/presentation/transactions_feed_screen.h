@@ -37,6 +37,9 @@ class TransactionsFeedScreen : public FilteredLedgerScreen<TransactionsFeedFilte
   void build();
   QWidget* buildSidePanel(QWidget* parent);
   void refresh() override;
+  // While the entries load, the wide table's rows from the early figures, for the unfiltered
+  // newest-first view; false when they do not serve (the page then waits for the entries).
+  bool showEarlyRows();
   void deriveRows() override;
   void refreshRows() override;
   QStringList performers() const override;
@@ -46,12 +49,13 @@ class TransactionsFeedScreen : public FilteredLedgerScreen<TransactionsFeedFilte
   // The figures and the side panel, without a walk, once per turn: after a write the rows and
   // several of the figures' providers change together.
   CoalescedCall panelCall_{this, [this] {
-    if (wide_ && !firstFillDue_ && entries_->get().hasValue()) {
+    if (wide_ && !firstFillDue_ && (entries_->get().hasValue() || early_->get())) {
       refreshFigures();
       refreshSidePanel();
     }
   }};
 
+  state::LivePtr<std::shared_ptr<const EarlyLedger>> early_;
   state::LivePtr<CustomerDateMap> dueDates_;
   state::LivePtr<QHash<QString, int>> counts_;
   state::LivePtr<double> overdueAmount_;
@@ -64,6 +68,7 @@ class TransactionsFeedScreen : public FilteredLedgerScreen<TransactionsFeedFilte
   // Shared with the walk in flight, as the instants are.
   std::shared_ptr<CustomerPlaces> places_ = std::make_shared<CustomerPlaces>();
   bool walkedWide_ = false;
+  bool earlyRows_ = false;  // the rows shown come from the early figures
 
   QStackedWidget* lists_ = nullptr;  // narrow list, wide body
   QStackedWidget* narrowStack_ = nullptr;

@@ -43,7 +43,11 @@ state::LivePtr<std::optional<QuickEntryFigures>> DashboardProviders::quickFigure
           if (!customers.hasValue()) return;
           if (std::exchange(arrived, true)) readQuickFigures();
         }));
-    quickSubscriptions_.push_back(quick_->subscribe([this](const auto&) { releaseLoadsOnceShown(); }));
+    quickSubscriptions_.push_back(quick_->subscribe([this](const std::optional<QuickEntryFigures>& q) {
+      releaseLoadsOnceShown();
+      // The customers' screens show them too until the entries are walked.
+      sources_.customers().setEarlyLedger(q ? q->early : nullptr);
+    }));
     // Once the entries' own figures are walked the quick ones are never shown again (every
     // figure above prefers the walked one): what they hold, a date per customer, is let go.
     quickSubscriptions_.push_back(sources_.customers().entryFiguresReadyProvider()->subscribe([this](const bool& walked) {

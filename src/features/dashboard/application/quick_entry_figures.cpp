@@ -1,5 +1,6 @@
 #include "features/dashboard/application/quick_entry_figures.h"
 
+#include <QHash>
 #include <algorithm>
 #include <memory>
 #include <string_view>
@@ -21,6 +22,15 @@ void QuickEntrySelection::visit(const docstore::StoredRow& row) {
   if (!row.field("date", v)) return;
   const bool timed = v.type() == Value::Type::Timestamp;
   const std::int64_t micros = timed ? v.toTimestamp().micros : 0;
+  // The file gives a collection's entries together: one lookup per customer.
+  if (!lastCustomer_ || lastCustomer_->first != row.parent())
+    lastCustomer_ = &*customers_.try_emplace(std::string(row.parent())).first;
+  PerCustomer& c = lastCustomer_->second;
+  ++c.count;
+  if (timed && (!c.timed || micros > c.newestMicros)) {
+    c.timed = true;
+    c.newestMicros = micros;
+  }
   if (!timed || micros >= from_) {
     pick(micros, timed, row);
     return;
@@ -128,6 +138,82 @@ void QuickEntrySelection::foldDueDates(const std::vector<QuickEntrySelection>& l
   }
 }
 
+void QuickEntrySelection::foldCustomers(const std::vector<QuickEntrySelection>& lanes, const LedgerTransactionList& picked,
+                                        EarlyLedger& early) {
+  LedgerFigures& figures = early.figures;
+  std::vector<QString>& order = early.customersByNewest;
+  struct Merged {
+    std::string_view parent;
+    PerCustomer figures;
+    QString path;
+    QString id;
+  };
+  std::unordered_map<std::string_view, std::size_t> at;
+  std::vector<Merged> merged;
+  for (const QuickEntrySelection& l : lanes)
+    for (const auto& [parent, c] : l.customers_) {
+      const auto [it, added] = at.try_emplace(parent, merged.size());
+      if (added) {
+        merged.push_back({parent, c, {}, {}});
+        continue;
+      }
+      PerCustomer& m = merged[it->second].figures;
+      m.count += c.count;
+      if (c.timed && (!m.timed || c.newestMicros > m.newestMicros)) {
+        m.timed = true;
+        m.newestMicros = c.newestMicros;
+      }
+    }
+  QHash<QString, std::size_t> byId;
+  byId.reserve(static_cast<qsizetype>(merged.size()));
+  for (std::size_t i = 0; i < merged.size(); ++i) {
+    // …/{customerId}/transactions
+    merged[i].path = QString::fromUtf8(merged[i].parent.data(), static_cast<qsizetype>(merged[i].parent.size()));
+    merged[i].id = LedgerTransaction::parentDocumentId(merged[i].path + QStringLiteral("/x")).toString();
+    byId.insert(merged[i].id, i);
+  }
+  // The list's order: times first, newest first, equal ones (and those without a time) by path
+  // from the last; a customer's newest entry decides its place.
+  std::vector<std::size_t> ranked(merged.size());
+  for (std::size_t i = 0; i < ranked.size(); ++i) ranked[i] = i;
+  std::sort(ranked.begin(), ranked.end(), [&merged](std::size_t a, std::size_t b) {
+    const Merged& x = merged[a];
+    const Merged& y = merged[b];
+    if (x.figures.timed != y.figures.timed) return x.figures.timed;
+    if (x.figures.timed && x.figures.newestMicros != y.figures.newestMicros)
+      return x.figures.newestMicros > y.figures.newestMicros;
+    return docstore::comparePaths(x.path, y.path) > 0;
+  });
+  // The first entry of each customer in the list: its newest time, or (none timed) its first
+  // record among the picked, which hold every entry without a time in the list's order.
+  std::vector<QDateTime> first(merged.size());
+  for (std::size_t i = 0; i < merged.size(); ++i)
+    if (merged[i].figures.timed) first[i] = localDateTime(merged[i].figures.newestMicros);
+  // The latest date is the latest of every entry's, those read as now included.
+  std::vector<QDateTime> latest = first;
+  for (const LedgerTransaction& t : picked) {
+    const auto it = byId.constFind(t.customerId);
+    if (it == byId.constEnd()) continue;
+    if (!first[*it].isValid()) first[*it] = t.date;
+    if (!latest[*it].isValid() || t.date > latest[*it]) latest[*it] = t.date;
+  }
+  order.clear();
+  order.reserve(ranked.size());
+  early.firstDates.clear();
+  early.firstDates.reserve(ranked.size());
+  figures.customerTransactionCounts.clear();
+  figures.customerTransactionCounts.reserve(static_cast<qsizetype>(merged.size()));
+  figures.customerLastTransactionDates.clear();
+  figures.customerLastTransactionDates.reserve(static_cast<qsizetype>(merged.size()));
+  for (std::size_t i : ranked) {
+    const Merged& m = merged[i];
+    order.push_back(m.id);
+    early.firstDates.push_back(first[i]);
+    figures.customerTransactionCounts.insert(m.id, m.figures.count);
+    figures.customerLastTransactionDates.insert(m.id, latest[i]);
+  }
+}
+
 std::int64_t quickEntryWindowStart(const QDateTime& now) {
   const QDate today = now.date();
   const QDate lastMonth = QDate(today.year(), today.month(), 1).addMonths(-1);
@@ -149,7 +235,8 @@ QuickEntryFigures quickEntryFigures(const LedgerTransactionList& picked, const Q
   }
   f.entries = dashboardEntryFigures(picked, now, true);
   f.ledger = ledgerFigures(picked, now);
-  // Only the sums and due dates above are whole; what counts every entry is left out.
+  // Only the sums and due dates above are whole; what counts every entry comes from every
+  // entry's stored form (QuickEntrySelection::foldCustomers).
   f.ledger.customerLastTransactionDates.clear();
   f.ledger.customerTransactionCounts.clear();
   return f;
@@ -174,6 +261,10 @@ void readQuickEntryFigures(const QString& file, const QString& businessId, const
         *picked = QuickEntrySelection::take(*lanes, &leading);
         QuickEntryFigures f = quickEntryFigures(*picked, now, leading);
         QuickEntrySelection::foldDueDates(*lanes, f.ledger.customerDueDates);
+        auto early = std::make_shared<EarlyLedger>();
+        early->figures = f.ledger;
+        QuickEntrySelection::foldCustomers(*lanes, *picked, *early);
+        f.early = std::move(early);
         *figures = std::move(f);
         diagnostics::traceMark("quick entries walked");
       },

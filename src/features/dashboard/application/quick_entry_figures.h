@@ -30,6 +30,9 @@ struct QuickEntryFigures {
   LedgerFigures ledger;
   // The list's newest five entries, when the picked ones hold them for certain.
   std::optional<LedgerTransactionList> newest;
+  // The ledger figures above with every customer's count and latest date, and the customers
+  // in the order of their newest entries: what the customers' providers show until the walk.
+  std::shared_ptr<const EarlyLedger> early;
 };
 
 // Picks, from the stored form alone, the entries of one business those figures read: those
@@ -37,7 +40,9 @@ struct QuickEntryFigures {
 // rules decide), and every debt with a due date (the earliest of each customer's decides
 // whether it is overdue). Entries without a date are not in the list at all, so none here.
 // The picked ones are read as records as they are met (throwing as the list's mapping does on
-// a damaged entry). Not thread-safe: one lane of a scan; the lanes are merged at its end.
+// a damaged entry). Of every entry it counts its customer's entries and keeps the newest
+// time, which give each customer's count, latest date and place in the list's order without
+// reading the entry. Not thread-safe: one lane of a scan; the lanes are merged at its end.
 class QuickEntrySelection {
  public:
   QuickEntrySelection(QString businessId, std::int64_t fromMicros, QDateTime now)
@@ -51,6 +56,11 @@ class QuickEntrySelection {
   // The earliest due dates of the older debts the lanes kept, which are not read as records,
   // into `dueDates` (the figures of what `take` gave).
   static void foldDueDates(const std::vector<QuickEntrySelection>& lanes, CustomerDateMap& dueDates);
+  // Each customer's count of entries and latest date into `early.figures`, and the customers
+  // in the order of their first entries in the list with those entries' dates. `picked` is
+  // what `take` gave: every entry without a time is there as a record.
+  static void foldCustomers(const std::vector<QuickEntrySelection>& lanes, const LedgerTransactionList& picked,
+                            EarlyLedger& early);
 
  private:
   void pick(std::int64_t micros, bool timed, const docstore::StoredRow& row);
@@ -73,6 +83,13 @@ class QuickEntrySelection {
   std::optional<Older> newestOlder_;
   std::unordered_map<std::string, std::int64_t> earliestDue_;  // by the entries' collection
   std::pair<const std::string, std::int64_t>* lastDue_ = nullptr;
+  struct PerCustomer {
+    int count = 0;
+    bool timed = false;  // an entry dated with a time: the newest of them leads
+    std::int64_t newestMicros = 0;
+  };
+  std::unordered_map<std::string, PerCustomer> customers_;  // by the entries' collection
+  std::pair<const std::string, PerCustomer>* lastCustomer_ = nullptr;
 };
 
 // The first instant whose entries the figures of `now` can count: a day before the earlier of

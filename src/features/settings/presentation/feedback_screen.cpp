@@ -15,6 +15,7 @@
 #include <QTextBlock>
 #include <QVBoxLayout>
 
+#include "core/kit/text_area.h"
 #include "core/data/error_text.h"
 #include "core/kit/circular_progress_indicator.h"
 #include "core/kit/icons.h"
@@ -107,19 +108,12 @@ FeedbackScreen::FeedbackScreen(FeedbackServices services, QWidget* parent)
   intro->setForegroundRole(QPalette::PlaceholderText);
   col->addWidget(intro);
 
-  message_ = new QPlainTextEdit(column);
+  // Grows with its text up to six lines.
+  auto* message = new TextArea(3, column);
+  message->setMaxLines(6);
+  message_ = message;
   message_->setObjectName(QStringLiteral("feedbackMessage"));
   message_->setPlaceholderText(QStringLiteral("Görüşlerini buraya yaz..."));
-  message_->setTabChangesFocus(true);
-  // Grows with its text up to six lines.
-  const auto fitHeight = [this] {
-    const QFontMetrics fm(message_->font());
-    // The plain-text layout measures its document in lines.
-    const int lines = std::clamp(static_cast<int>(message_->document()->size().height()), 3, 6);
-    message_->setFixedHeight(lines * fm.lineSpacing() + 24);
-  };
-  connect(message_->document(), &QTextDocument::contentsChanged, this, fitHeight);
-  fitHeight();
   col->addWidget(message_);
 
   attach_ = new KitButton(QStringLiteral("Ekran görüntüsü ekle (opsiyonel)"), KitButton::Variant::Outlined, column);

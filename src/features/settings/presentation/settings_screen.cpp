@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QPainterPath>
 #include <QPointer>
 #include <QPushButton>
@@ -91,7 +92,10 @@ SettingsHeaderCardData SettingsHeaderCardData::from(const state::AsyncValue<Busi
   const BusinessProfile& p = profile.value();
   if (!p.businessName.isEmpty()) d.name = p.businessName;
   QStringList parts;
-  if (!p.businessAddress.isEmpty()) parts << p.businessAddress;
+  // One line on the card: the lines of an address typed on two follow each other.
+  const QString address =
+      p.businessAddress.split(QRegularExpression(QStringLiteral("\\s*[\\r\\n]+\\s*")), Qt::SkipEmptyParts).join(u", ");
+  if (!address.trimmed().isEmpty()) parts << address.trimmed();
   if (!p.businessPhone.isEmpty()) parts << p.businessPhone;
   d.subtitle = parts.join(QStringLiteral(" • "));
   if (p.hasLogo()) d.logoUrl = p.logoUrl;
@@ -133,7 +137,7 @@ class SettingsScreen::HeaderCard : public QAbstractButton {
     if (twoLines) {
       p.setFont(subFont);
       p.setPen(QColor(255, 255, 255, 179));
-      p.drawText(QRect(left, nameTop + 30, textWidth, 20), Qt::AlignLeft | Qt::AlignVCenter,
+      p.drawText(QRect(left, nameTop + 30, textWidth, 20), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                  QFontMetrics(subFont).elidedText(data.subtitle, Qt::ElideRight, textWidth));
     }
     paintGlyph(p, Glyph::ChevronRight, QRectF(width() - 36, height() / 2.0 - 10, 20, 20), QColor(255, 255, 255, 179));

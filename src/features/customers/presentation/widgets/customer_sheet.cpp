@@ -22,6 +22,7 @@
 #include <QVariantAnimation>
 #include <algorithm>
 
+#include "core/kit/text_area.h"
 #include "core/kit/amount_echo.h"
 #include "core/application/app_context.h"
 #include "core/application/feature_providers.h"
@@ -282,14 +283,9 @@ class FieldRow : public QWidget {
 };
 
 // A text that may run to two lines; Tab leaves it.
-class TwoLineEdit : public QPlainTextEdit {
+class TwoLineEdit : public TextArea {
  public:
-  TwoLineEdit(const QString& text, QWidget* parent) : QPlainTextEdit(text, parent) {
-    setTabChangesFocus(true);
-    setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    const int line = fontMetrics().lineSpacing();
-    setFixedHeight(2 * line + 2 * int(document()->documentMargin()) + 2 * frameWidth() + 4);
-  }
+  TwoLineEdit(const QString& text, QWidget* parent) : TextArea(text, 2, parent) {}
   QString text() const { return toPlainText(); }
 };
 

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 #include <optional>
 
+#include "core/kit/text_area.h"
 #include "core/data/record_limits.h"
 #include "core/application/actor_session.h"
 #include "core/application/app_context.h"
@@ -155,13 +156,10 @@ class EntrySheetContent : public SheetBody {
     }
 
     // Note.
-    note_ = new QPlainTextEdit(this);
+    note_ = new TextArea(2, this);
     note_->setObjectName(QStringLiteral("noteField"));
     if (!methodChips_.empty()) installChoiceKeys(methodChips_, method_, note_);
     note_->setPlaceholderText(QStringLiteral("Not (opsiyonel)"));
-    note_->setTabChangesFocus(true);
-    const int line = QFontMetrics(note_->font()).lineSpacing();
-    note_->setFixedHeight(2 * line + 30);
     if (edit && setup_.editing->note) note_->setPlainText(*setup_.editing->note);
     column->addWidget(note_);
 

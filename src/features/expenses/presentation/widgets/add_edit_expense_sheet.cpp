@@ -9,6 +9,7 @@
 #include <limits>
 #include <vector>
 
+#include "core/kit/text_area.h"
 #include "core/application/app_context.h"
 #include "core/application/feature_providers.h"
 #include "core/kit/choice_keys.h"
@@ -89,10 +90,8 @@ class ExpenseSheetContent : public SheetBody {
     auto* noteColumn = new QVBoxLayout;
     noteColumn->setSpacing(4);
     noteColumn->addWidget(sheetCaption(QStringLiteral("Not (opsiyonel)"), this));
-    note_ = new QPlainTextEdit(this);
+    note_ = new TextArea(2, this);
     note_->setObjectName(QStringLiteral("noteField"));
-    note_->setTabChangesFocus(true);
-    note_->setFixedHeight(2 * QFontMetrics(note_->font()).lineSpacing() + 30);
     if (edit && existing_->note) note_->setPlainText(*existing_->note);
     noteColumn->addWidget(note_);
     column->addLayout(noteColumn);

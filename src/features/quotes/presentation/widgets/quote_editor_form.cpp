@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "core/kit/text_area.h"
 #include "core/kit/amount_echo.h"
 #include "core/application/app_context.h"
 #include "core/application/feature_providers.h"
@@ -386,10 +387,8 @@ void QuoteEditorForm::build() {
   // Note.
   {
     column_->addWidget(caption(QStringLiteral("Not (opsiyonel)"), this));
-    noteField_ = new QPlainTextEdit(state_.note, this);
+    noteField_ = new TextArea(state_.note, 3, this);
     noteField_->setObjectName(QStringLiteral("noteField"));
-    noteField_->setTabChangesFocus(true);
-    noteField_->setFixedHeight(noteField_->fontMetrics().lineSpacing() * 3 + 20);
     noteField_->setAccessibleName(QStringLiteral("Not (opsiyonel)"));
     connect(noteField_, &QPlainTextEdit::textChanged, this, [this] { state_.note = noteField_->toPlainText(); });
     column_->addWidget(noteField_);

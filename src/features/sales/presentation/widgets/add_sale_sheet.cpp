@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "core/kit/text_area.h"
 #include "core/application/app_context.h"
 #include "core/application/feature_providers.h"
 #include "core/application/session_context.h"
@@ -110,11 +111,9 @@ class AddSaleSheet : public SheetBody {
     }
     column->addLayout(grid);
 
-    note_ = new QPlainTextEdit(this);
+    note_ = new TextArea(2, this);
     note_->setObjectName(QStringLiteral("noteField"));
     note_->setPlaceholderText(QStringLiteral("Not (opsiyonel)"));
-    note_->setTabChangesFocus(true);
-    note_->setFixedHeight(2 * QFontMetrics(note_->font()).lineSpacing() + 30);
     column->addWidget(note_);  // after the payment types, above the save button
 
     save_ = new KitButton(QStringLiteral("Satışı Kaydet"), KitButton::Variant::Filled, this);

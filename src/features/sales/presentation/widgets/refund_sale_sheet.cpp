@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
+#include "core/kit/text_area.h"
 #include "core/application/feature_providers.h"
 #include "core/text/formatters.h"
 #include "core/text/quantity_format.h"
@@ -90,11 +91,9 @@ class RefundSaleSheet : public SheetBody {
     totalRow->addWidget(total_);
     foot()->addLayout(totalRow);
 
-    reason_ = new QPlainTextEdit(this);
+    reason_ = new TextArea(2, this);
     reason_->setObjectName(QStringLiteral("reasonField"));
     reason_->setPlaceholderText(QStringLiteral("İade Nedeni (opsiyonel)"));
-    reason_->setTabChangesFocus(true);
-    reason_->setFixedHeight(2 * QFontMetrics(reason_->font()).lineSpacing() + 30);
     column->addWidget(reason_);
 
     save_ = new KitButton(QStringLiteral("İadeyi Kaydet"), KitButton::Variant::Filled, this);
