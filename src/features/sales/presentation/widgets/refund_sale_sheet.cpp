@@ -36,7 +36,8 @@ class RefundSaleSheet : public SheetBody {
   RefundSaleSheet(const SalesScreenServices& services, const Sale& sale)
       : services_(services), saleId_(sale.id), selection_(sale) {
     setObjectName(QStringLiteral("refundSaleSheet"));
-    // The lines and the reason scroll between the title and the total with the save button.
+    // The lines scroll between the title and the foot: the total, the reason under it and the
+    // save button.
     QVBoxLayout* column = middle();
     auto* header = new SheetHeader(QStringLiteral("İade Al"), nullptr, this);
     header->setTitleColor(kRefundOrange);
@@ -95,7 +96,7 @@ class RefundSaleSheet : public SheetBody {
     reason_->setPlaceholderText(QStringLiteral("İade Nedeni (opsiyonel)"));
     reason_->setTabChangesFocus(true);
     reason_->setFixedHeight(2 * QFontMetrics(reason_->font()).lineSpacing() + 30);
-    column->addWidget(reason_);
+    foot()->addWidget(reason_);
 
     save_ = new KitButton(QStringLiteral("İadeyi Kaydet"), KitButton::Variant::Filled, this);
     save_->setObjectName(QStringLiteral("saveButton"));
