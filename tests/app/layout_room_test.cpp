@@ -832,10 +832,16 @@ TEST_F(LayoutRoom, DashboardFitsItsWindowAndCutsNoCardTitle) {
       screen = findIn<DashboardScreen>(app_->router().currentPage());
       return screen && screen->isVisible() && !screen->statCards().empty() && screen->window()->width() == width;
     }));
-    auto* scroll = screen->findChild<QScrollArea*>();
-    ASSERT_NE(scroll, nullptr);
-    EXPECT_TRUE(waitUntil([&] { return scroll->widget()->width() <= scroll->viewport()->width(); }))
-        << scroll->widget()->width() << " in " << scroll->viewport()->width();
+    // Found again at each look: a layout rebuilt for the new width replaces the scroll view.
+    QScrollArea* scroll = nullptr;
+    const auto fits = [&] {
+      screen = findIn<DashboardScreen>(app_->router().currentPage());
+      scroll = screen ? screen->findChild<QScrollArea*>() : nullptr;
+      return scroll && scroll->widget() && scroll->widget()->width() <= scroll->viewport()->width();
+    };
+    EXPECT_TRUE(waitUntil(fits)) << (scroll && scroll->widget() ? scroll->widget()->width() : -1) << " in "
+                                 << (scroll ? scroll->viewport()->width() : -1);
+    ASSERT_NE(screen, nullptr);
     for (StatCard* card : screen->statCards())
       EXPECT_TRUE(waitUntil([&] { return card->width() >= card->neededWidth(); }))
           << card->title().toStdString() << ": " << card->width() << " < " << card->neededWidth();
@@ -849,6 +855,41 @@ TEST_F(LayoutRoom, DashboardFitsItsWindowAndCutsNoCardTitle) {
     };
     EXPECT_TRUE(waitUntil([&] { return cutSummary().isEmpty(); }))
         << cutSummary().toStdString() << (screen->lowerSectionIsRow() ? " (row)" : " (stacked)");
+  }
+}
+
+// From a 900 px window the quick actions stand four across, titles whole (on two lines where
+// they must), and so do the figure cards wherever their values fit whole: a 1008 px laptop
+// window with the sidebar open is no 2 × 2.
+TEST_F(LayoutRoom, DashboardStandsFourAcrossFromNineHundredPixels) {
+  for (const int width : {1008, 1024, 1280, 900}) {
+    SCOPED_TRACE(width);
+    app_->window().resize(width, 768);
+    app_->router().go("/home");
+    DashboardScreen* screen = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+      screen = findIn<DashboardScreen>(app_->router().currentPage());
+      return screen && screen->isVisible() && screen->quickActions() && !screen->statCards().empty() &&
+             screen->window()->width() == width;
+    }));
+    EXPECT_TRUE(waitUntil([&] { return screen->quickActions()->columns() == 4; })) << screen->quickActions()->columns();
+    if (width > 900) {
+      EXPECT_TRUE(waitUntil([&] { return screen->statColumns() == 4; })) << screen->statColumns();
+    }
+    for (StatCard* card : screen->statCards())
+      EXPECT_TRUE(waitUntil([&] { return card->width() >= card->neededWidth(); }))
+          << card->title().toStdString() << ": " << card->width() << " < " << card->neededWidth();
+    // Every title shows whole: no word wider than its line, no card narrower than its figure.
+    drainEvents();
+    for (QLabel* l : screen->findChildren<QLabel*>())
+      if (l->isVisible() && l->wordWrap() && !l->text().isEmpty()) {
+        for (const QString& word : l->text().split(' ')) {
+          EXPECT_LE(QFontMetrics(l->font()).horizontalAdvance(word), l->contentsRect().width()) << word.toStdString() << " of " << l->text().toStdString();
+        }
+      }
+    auto* scroll = screen->findChild<QScrollArea*>();
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_LE(scroll->widget()->width(), scroll->viewport()->width());
   }
 }
 
