@@ -860,6 +860,7 @@ void ProductListScreen::buildRest() {
     }
   }, {lists_, sideScroll_});
   addButton_->setObjectName(QStringLiteral("productAddButton"));
+  addButton_->sitBeside(pager_);
   followWindowWidth();
   refreshLayout();
 }
@@ -989,11 +990,13 @@ void ProductListScreen::setQuery(const QString& query) {
   if (query_ == query) return;
   query_ = query;
   if (search_->text() != query) search_->setText(query);
+  showFirstRowsOf(lists_);
   restartRows();
 }
 
 void ProductListScreen::setFilter(const ProductFilterState& filter) {
   filter_ = filter;
+  showFirstRowsOf(lists_);
   restartRows();
 }
 

@@ -20,6 +20,7 @@
 
 namespace zentrova {
 
+class FloatingAddButton;
 class ProductSidePanel;
 class SidePanelHost;
 class ProductStatsRow;
@@ -143,7 +144,7 @@ class ProductListScreen : public PagedListScreen {
   ProductTileView* tiles_ = nullptr;
   ProductTileModel* tileModel_ = nullptr;
   ListPager* pager_ = nullptr;
-  QWidget* addButton_ = nullptr;
+  FloatingAddButton* addButton_ = nullptr;
 };
 
 }  // namespace zentrova
