@@ -337,7 +337,15 @@ TEST_F(LayoutRoom, CustomerSummaryCutsNothingBesideTheTableOrInItsSheet) {
     for (auto* scroll : summary->findChildren<QScrollArea*>())
       EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible());
     const auto plain = [](const QTableView* t, const QModelIndex& i) { return modelFont(t, i); };
-    EXPECT_TRUE(waitUntil([&] { return table->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOff; }));
+    // Beside the table it scrolls not; over its edge the table ends at the summary and reaches
+    // every column sideways.
+    const auto* host = findIn<SidePanelHost>(app_->router().currentPage());
+    ASSERT_NE(host, nullptr);
+    if (host->beside()) {
+      EXPECT_TRUE(waitUntil([&] { return table->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOff; }));
+    } else {
+      EXPECT_TRUE(waitUntil([&] { return unreachableColumn(table).isEmpty(); })) << unreachableColumn(table).toStdString();
+    }
     EXPECT_TRUE(cutKeyColumn(table, {{"Telefon", plain}, {"Toplam Alacak", plain}}).isEmpty())
         << cutKeyColumn(table, {{"Telefon", plain}, {"Toplam Alacak", plain}}).toStdString();
     if (!qEnvironmentVariable("ZENTROVA_SHOT_DIR").isEmpty())
@@ -555,6 +563,10 @@ TEST_F(LayoutRoom, EveryListShowsItsColumnsAndReachesItsPanelAt1280And1366) {
           const int column = columnOf(table, title);
           if (column < 0 || table->isColumnHidden(column) || table->columnWidth(column) <= 0) return title + " hidden";
         }
+        // A panel opened over the list takes the list's right edge: the table may then scroll
+        // sideways, but reaches every column.
+        const auto* host = findIn<SidePanelHost>(page);
+        if (host && !host->beside() && host->holder()->isVisible()) return unreachableColumn(table);
         if (table->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff) return QStringLiteral("scrolls sideways");
         const int nameWidth = table->columnWidth(nameColumn);
         const bool cut = columns->contentWidth(nameColumn) + 12 > nameWidth;

@@ -11,6 +11,8 @@
 
 #include "app/application.h"
 #include "core/lists/floating_add_button.h"
+#include "core/lists/side_panel_host.h"
+#include "core/lists/table_columns.h"
 #include "core/overlays/modal_sheet.h"
 #include "core/overlays/overlay_route.h"
 #include "features/customers/application/customer_providers.h"
@@ -24,6 +26,7 @@
 #include "app_test_options.h"
 #include "core/widget_test_helpers.h"
 #include "seeded_walk.h"
+#include "table_reach.h"
 #include "test_support.h"
 
 namespace zentrova::testing {
@@ -201,6 +204,63 @@ TEST(ListRows, EveryListShowsItsRowsBesideTheAddButton) {
 }
 
 
+// Wherever a list's panel stands (beside the table or open over its edge), every column of the
+// table can be brought into sight: none lies under the panel out of reach.
+TEST(ListRows, EveryColumnIsReachedWithThePanelOpen) {
+  struct Case {
+    QString route, table, side, toggle;
+  };
+  const Case cases[] = {{"/sales", "salesTable", "salesSidePanel", "salesPanelToggle"},
+                        {"/products", "productTable", "productSideScroll", "productPanelToggle"},
+                        {"/collections", "collectionTable", "collectionsSidePanel", "collectionsPanelToggle"},
+                        {"/transactions", "debtorTable", "feedSidePanel", "creditPanelToggle"}};
+  SeededWalk walk;
+  ASSERT_EQ(walk.open(1366, 768, false), QString());
+  Application& app = walk.app();
+  for (const QSize size : {QSize(1366, 768), QSize(1280, 800), QSize(1024, 768)}) {
+    app.window().resize(size);
+    for (const Case& c : cases) {
+      SCOPED_TRACE((c.route + QStringLiteral(" at %1").arg(size.width())).toStdString());
+      app.router().go(c.route);
+      QTableView* table = nullptr;
+      QWidget* side = nullptr;
+      QAbstractButton* toggle = nullptr;
+      ASSERT_TRUE(waitUntil([&] {
+        QWidget* page = app.router().location() == c.route ? app.router().currentPage() : nullptr;
+        table = page ? page->findChild<QTableView*>(c.table) : nullptr;
+        side = page ? page->findChild<QWidget*>(c.side) : nullptr;
+        toggle = page ? page->findChild<QAbstractButton*>(c.toggle) : nullptr;
+        return table && side && toggle && table->isVisible() && toggle->isVisible() && app.window().size() == size;
+      }, 20000));
+      // Once the rows are in and measured, where the panel stands follows the width alone.
+      TableColumns* columns = nullptr;
+      for (QObject* child : table->children())
+        if (auto* found = dynamic_cast<TableColumns*>(child)) columns = found;
+      ASSERT_NE(columns, nullptr);
+      ASSERT_TRUE(waitUntil([&] { return table->model()->rowCount() > 0 && columns->measuredAll(); }));
+      drainEvents();
+      if (!side->isVisible()) toggle->click();
+      ASSERT_TRUE(waitUntil([&] { return side->isVisible(); }));
+      QWidget* page = app.router().currentPage();
+      const auto fault = [&]() -> QString {
+        if (!side->isVisible()) return QStringLiteral("the panel closed");
+        if (const QString why = unreachableColumn(table); !why.isEmpty()) return why;
+        const QRect view(table->viewport()->mapTo(page, QPoint(0, 0)), table->viewport()->size());
+        const QRect panel(side->mapTo(page, QPoint(0, 0)), side->size());
+        if (view.intersects(panel))
+          return QStringLiteral("the panel lies over %1 px of the table").arg(view.right() - panel.left() + 1);
+        return {};
+      };
+      QString why;
+      EXPECT_TRUE(waitUntil([&] { return (why = fault()).isEmpty(); })) << why.toStdString();
+      walk.snap(c.route.mid(1) + QStringLiteral("-panel-%1").arg(size.width()));
+      EXPECT_EQ(fault().toStdString(), "");
+      if (side->isVisible()) toggle->click();
+      ASSERT_TRUE(waitUntil([&] { return !side->isVisible(); }));
+    }
+  }
+}
+
 // After a search, a filter or an order change the list shows its first rows, not the scroll
 // of the rows before: "En Yüksek Tutar" opens on the highest sale.
 TEST(ListRows, ASearchOrAnOrderShowsTheFirstRows) {
@@ -253,6 +313,39 @@ TEST(ListRows, ASearchOrAnOrderShowsTheFirstRows) {
     (void)firstBefore;
   }
 }
+
+}  // namespace
+}  // namespace zentrova::testing
+
+namespace zentrova::testing {
+namespace {
+
+// Pictures of the lists this work touches, for a look by eye (kept with ZENTROVA_SHOT_DIR).
+class ListLook : public ::testing::TestWithParam<std::tuple<int, int, bool>> {};
+
+TEST_P(ListLook, Pictures) {
+  const auto [width, height, dark] = GetParam();
+  SeededWalk walk;
+  ASSERT_EQ(walk.open(width, height, dark), QString());
+  Application& app = walk.app();
+  for (const QString route : {"/sales", "/products", "/customers", "/transactions", "/collections", "/expenses", "/home"}) {
+    app.router().go(route);
+    waitUntil([&] { return app.router().location() == route && pageList(app.router().currentPage()); }, 5000);
+    walk.snap(route.mid(1));
+    if (route == "/sales") {
+      if (auto* toggle = app.router().currentPage()->findChild<QAbstractButton*>("salesPanelToggle"); toggle && toggle->isVisible()) {
+        toggle->click();
+        walk.snap("sales-toggled");
+        toggle->click();
+      }
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, ListLook,
+                         ::testing::Values(std::tuple{1366, 768, false}, std::tuple{1366, 768, true},
+                                           std::tuple{1280, 800, false}, std::tuple{1024, 768, true},
+                                           std::tuple{1024, 768, false}, std::tuple{900, 700, false}));
 
 }  // namespace
 }  // namespace zentrova::testing
