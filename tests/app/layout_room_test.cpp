@@ -32,6 +32,7 @@
 #include "features/settings/presentation/barcode_settings_screen.h"
 #include "features/settings/presentation/settings_screen.h"
 #include "features/products/application/product_providers.h"
+#include "features/products/presentation/product_list_screen.h"
 #include "features/reports/presentation/reports_screen.h"
 #include "features/sales/application/sale_providers.h"
 #include "screenshot_walk.h"
@@ -730,6 +731,40 @@ TEST_F(LayoutRoom, ASearchDoesNotMoveTheSidePanel) {
   }
 }
 
+// A product on a later page with a wider category than the first page's: at the widest window
+// that holds the panel beside the table, searching it does not move the panel over the list.
+TEST_F(LayoutRoom, ASearchForAWiderRowOnALaterPageDoesNotMoveThePanel) {
+  const auto& products = app_->providers().get<ProductProviders>().productRepositoryProvider();
+  products.addProduct({.category = "Yapı Kimyasalları, Su Yalıtımı ve Isı Yalıtım Malzemeleri",
+                       .name = "Zımpara Kağıdı",
+                       .price = 12.5,
+                       .stock = 40});
+  QTableView* table = tableAt("/products", "productTable", 1600);
+  ASSERT_NE(table, nullptr);
+  QWidget* page = app_->router().currentPage();
+  auto* host = findIn<SidePanelHost>(page);
+  QWidget* side = page->findChild<QWidget*>("productSideScroll");
+  auto* screen = findIn<ProductListScreen>(page);
+  ASSERT_TRUE(host && side && screen);
+  TableColumns* columns = nullptr;
+  for (QObject* child : table->children())
+    if (auto* c = dynamic_cast<TableColumns*>(child)) columns = c;
+  ASSERT_NE(columns, nullptr);
+  ASSERT_TRUE(waitUntil([&] { return host->beside() && columns->measuredAll(); }));
+  drainEvents();
+  const int threshold = app_->window().width() + columns->leastTableWidth() + side->minimumWidth() +
+                        SidePanelHost::kSpacing - host->width();
+  app_->window().resize(threshold, 800);
+  ASSERT_TRUE(waitUntil([&] { return app_->window().width() == threshold && host->beside(); }));
+  for (const QString text : {"Z", "Zım", "Zımpara", ""}) {
+    SCOPED_TRACE(text.toStdString());
+    screen->setQuery(text);
+    drainEvents();
+    drainEvents();
+    EXPECT_TRUE(host->beside());
+  }
+}
+
 // Why `add` covers what `side` shows (empty when it does not): the part of the panel's scroll
 // view that shows content, and its last widget scrolled into view, keep kGap clear of the pill.
 QString panelUnderTheButton(QWidget* side, FloatingAddButton* add) {
@@ -867,6 +902,40 @@ TEST_F(LayoutRoom, DashboardFitsItsWindowAndCutsNoCardTitle) {
     };
     EXPECT_TRUE(waitUntil([&] { return cutSummary().isEmpty(); }))
         << cutSummary().toStdString() << (screen->lowerSectionIsRow() ? " (row)" : " (stacked)");
+  }
+}
+
+// A product whose name takes two lines keeps its round icon beside it (a column squeezed below
+// room for a word beside the icon gives the icon's room to the name).
+TEST_F(LayoutRoom, AProductNameOnTwoLinesKeepsItsIcon) {
+  app_->providers().get<ProductProviders>().productRepositoryProvider().addProduct(
+      {.category = "Hırdavat", .name = "Çelik Halat Paslanmaz Kaplamalı Endüstriyel Tip Uzun Makara 500 Metre", .price = 1500, .stock = 4});
+  for (const int width : {1366, 1280, 1140}) {
+    SCOPED_TRACE(width);
+    QTableView* table = tableAt("/products", "productTable", width, 768);
+    ASSERT_NE(table, nullptr);
+    const int name = columnOf(table, "Ürün");
+    ASSERT_GE(name, 0);
+    drainEvents();
+    const QImage image = table->viewport()->grab().toImage();
+    int cut = 0;
+    for (int row = 0; row < table->model()->rowCount(); ++row) {
+      const QModelIndex index = table->model()->index(row, name);
+      const QRect cell = table->visualRect(index);
+      if (!table->viewport()->rect().contains(cell)) continue;
+      const int needs = QFontMetrics(kit::fontPx(table->font(), 14, QFont::DemiBold)).horizontalAdvance(index.data().toString());
+      if (needs <= cell.width() - 50 || cell.width() - 50 < 72) continue;
+      ++cut;
+      // Inside the circle near its left edge (left of its glyph) the tint lies even, unlike the
+      // cell's ground beside it or the strokes of a name drawn there.
+      const QColor ground = image.pixelColor(cell.left() + 2, cell.center().y());
+      const QColor circle = image.pixelColor(cell.left() + 9, cell.center().y());
+      bool even = true;
+      for (int y = cell.center().y() - 6; y <= cell.center().y() + 6; ++y)
+        even = even && image.pixelColor(cell.left() + 9, y) == circle;
+      EXPECT_TRUE(even && circle != ground) << index.data().toString().toStdString() << " in " << cell.width() << " px";
+    }
+    EXPECT_GT(cut, 0) << "no name on two lines to look at";
   }
 }
 

@@ -261,6 +261,34 @@ TEST(ListRows, EveryColumnIsReachedWithThePanelOpen) {
   }
 }
 
+// Where Ürünler's "Stok Durumu" stands follows the window alone: typing a search, letter by
+// letter, and clearing it never moves it between beside the table and over it.
+TEST(ListRows, TypingASearchNeverMovesTheProductPanel) {
+  SeededWalk walk;
+  ASSERT_EQ(walk.open(1366, 768, false), QString());
+  Application& app = walk.app();
+  auto* screen = walk.go<ProductListScreen>("/products");
+  ASSERT_NE(screen, nullptr);
+  QTableView* table = nullptr;
+  ASSERT_TRUE(waitUntil([&] {
+    table = app.router().currentPage()->findChild<QTableView*>("productTable");
+    return table && table->isVisible() && table->model()->rowCount() > 0;
+  }, 20000));
+  auto* host = findIn<SidePanelHost>(app.router().currentPage());
+  ASSERT_NE(host, nullptr);
+  drainEvents();
+  const bool beside = host->beside();
+  const QStringList typed = {"a", "ay", "ayç", "b", "be", "bey", "ç", "ça", "çay", "e", "i", "k", "ka", "m", "p", "pe",
+                             "s", "sü", "t", "u", "y", "z", "1", "5", "kg", "l", ""};
+  for (const QString& text : typed) {
+    SCOPED_TRACE(text.toStdString());
+    screen->setQuery(text);
+    drainEvents();
+    drainEvents();
+    EXPECT_EQ(host->beside(), beside);
+  }
+}
+
 // After a search, a filter or an order change the list shows its first rows, not the scroll
 // of the rows before: "En Yüksek Tutar" opens on the highest sale.
 TEST(ListRows, ASearchOrAnOrderShowsTheFirstRows) {

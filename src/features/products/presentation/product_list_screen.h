@@ -145,6 +145,8 @@ class ProductListScreen : public PagedListScreen {
   ProductTileModel* tileModel_ = nullptr;
   ListPager* pager_ = nullptr;
   FloatingAddButton* addButton_ = nullptr;
+  // Every product, for the table's least width (see TableColumns::setLeastModel).
+  ProductTableModel* wholeModel_ = nullptr;
 };
 
 }  // namespace zentrova
