@@ -289,6 +289,68 @@ TEST(ListRows, TypingASearchNeverMovesTheProductPanel) {
   }
 }
 
+// Satışlar at 1024×768 with the sidebar open holds every column in its width whatever rows it
+// shows (returns, cancellations and their wider states among them): no sideways scroll that
+// cuts the row's ⋮.
+TEST(ListRows, SalesFitAt1024WithTheSidebarOpen) {
+  SeededWalk walk;
+  ASSERT_EQ(walk.open(1024, 768, false), QString());
+  Application& app = walk.app();
+  auto* screen = walk.go<SalesScreen>("/sales");
+  ASSERT_NE(screen, nullptr);
+  QTableView* table = nullptr;
+  ASSERT_TRUE(waitUntil([&] {
+    table = app.router().currentPage()->findChild<QTableView*>("salesTable");
+    return table && table->isVisible() && table->model()->rowCount() > 0;
+  }, 20000));
+  for (const SaleStatus status : kSaleStatuses) {
+    SCOPED_TRACE(int(status));
+    SalesFilterState f;
+    f.statuses = {status};
+    screen->setFilter(f);
+    drainEvents();
+    drainEvents();
+    EXPECT_EQ(table->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff) << "scrolls by " << table->horizontalScrollBar()->maximum();
+    EXPECT_EQ(unreachableColumn(table).toStdString(), "");
+  }
+  screen->setFilter(SalesFilterState{});
+  drainEvents();
+  EXPECT_EQ(table->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff) << "scrolls by " << table->horizontalScrollBar()->maximum();
+}
+
+// The quotation editor's four style cards stand whole side by side at a laptop's width: no
+// card is cut at the strip's edge.
+TEST(ListRows, TheQuotationStylesShowWhole) {
+  SeededWalk walk;
+  ASSERT_EQ(walk.open(1366, 768, false), QString());
+  Application& app = walk.app();
+  for (const QSize size : {QSize(1366, 768), QSize(1280, 800), QSize(1024, 768)}) {
+    SCOPED_TRACE(size.width());
+    app.window().resize(size);
+    app.router().go("/quotes/new");
+    QScrollArea* strip = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+      strip = app.router().location() == "/quotes/new" && app.router().currentPage()
+                  ? app.router().currentPage()->findChild<QScrollArea*>("styleStrip")
+                  : nullptr;
+      return strip && strip->isVisible() && app.window().size() == size;
+    }, 20000));
+    drainEvents();
+    const QRect view(strip->viewport()->mapToGlobal(QPoint(0, 0)), strip->viewport()->size());
+    int cards = 0;
+    for (auto* card : strip->findChildren<QAbstractButton*>()) {
+      if (!card->objectName().startsWith("style_")) continue;
+      ++cards;
+      const QRect at(card->mapToGlobal(QPoint(0, 0)), card->size());
+      EXPECT_TRUE(view.contains(at)) << card->objectName().toStdString() << " at " << at.x() << "+" << at.width()
+                                     << " in " << view.x() << "+" << view.width();
+    }
+    EXPECT_EQ(cards, 4);
+    app.router().go("/quotes");
+    waitUntil([&] { return app.router().location() == "/quotes"; });
+  }
+}
+
 // After a search, a filter or an order change the list shows its first rows, not the scroll
 // of the rows before: "En Yüksek Tutar" opens on the highest sale.
 TEST(ListRows, ASearchOrAnOrderShowsTheFirstRows) {
