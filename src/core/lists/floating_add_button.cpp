@@ -85,10 +85,12 @@ void FloatingAddButton::place() {
   beside_ = false;
   if (row_ && row_->isVisibleTo(page_)) {
     const QRect row(row_->mapTo(page_, QPoint(0, 0)), row_->size());
-    // What the row needs without the room it gives the button, and that room.
+    // What the row needs without the room it gives the button, and that room, within the page
+    // (the room given holds the row wider than the page once the page is too narrow for both).
+    const int right = std::min(row.right(), page_->width() - 1 - kMargin);
     const int need = row_->minimumSizeHint().width() - rowReserved_;
-    const int room = kMargin + pill.width() + kGap - (page_->width() - row.right() - 1);
-    beside_ = need + room <= row.width();
+    const int room = kMargin + pill.width() + kGap - (page_->width() - right - 1);
+    beside_ = need + room <= right - row.left() + 1;
     bottom = beside_ ? page_->height() - kBesideMargin : row.top() - kGap;
   }
   move(page_->width() - kMargin - pill.right() - 1, bottom - pill.bottom() - 1);
@@ -103,6 +105,10 @@ void FloatingAddButton::reserveRow() {
     const QRect row(row_->mapTo(page_, QPoint(0, 0)), row_->size());
     room = std::max(0, row.right() + 1 - (pillGeometry().left() - kGap));
   }
+  // The room given never holds the page wider: the row's least width stays that of its
+  // controls, and a page too narrow for both has the button above the row again.
+  const int need = row_->minimumSizeHint().width() - rowReserved_;
+  row_->setMinimumWidth(room > 0 ? need : 0);
   if (room == rowReserved_) return;
   rowReserved_ = room;
   row_->setContentsMargins(rowBase_ + QMargins(0, 0, room, 0));
