@@ -32,6 +32,7 @@
 #include "features/settings/presentation/barcode_settings_screen.h"
 #include "features/settings/presentation/settings_screen.h"
 #include "features/products/application/product_providers.h"
+#include "features/products/presentation/product_list_screen.h"
 #include "features/reports/presentation/reports_screen.h"
 #include "features/sales/application/sale_providers.h"
 #include "screenshot_walk.h"
@@ -337,7 +338,15 @@ TEST_F(LayoutRoom, CustomerSummaryCutsNothingBesideTheTableOrInItsSheet) {
     for (auto* scroll : summary->findChildren<QScrollArea*>())
       EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible());
     const auto plain = [](const QTableView* t, const QModelIndex& i) { return modelFont(t, i); };
-    EXPECT_TRUE(waitUntil([&] { return table->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOff; }));
+    // Beside the table it scrolls not; over its edge the table ends at the summary and reaches
+    // every column sideways.
+    const auto* host = findIn<SidePanelHost>(app_->router().currentPage());
+    ASSERT_NE(host, nullptr);
+    if (host->beside()) {
+      EXPECT_TRUE(waitUntil([&] { return table->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOff; }));
+    } else {
+      EXPECT_TRUE(waitUntil([&] { return unreachableColumn(table).isEmpty(); })) << unreachableColumn(table).toStdString();
+    }
     EXPECT_TRUE(cutKeyColumn(table, {{"Telefon", plain}, {"Toplam Alacak", plain}}).isEmpty())
         << cutKeyColumn(table, {{"Telefon", plain}, {"Toplam Alacak", plain}}).toStdString();
     if (!qEnvironmentVariable("ZENTROVA_SHOT_DIR").isEmpty())
@@ -555,6 +564,10 @@ TEST_F(LayoutRoom, EveryListShowsItsColumnsAndReachesItsPanelAt1280And1366) {
           const int column = columnOf(table, title);
           if (column < 0 || table->isColumnHidden(column) || table->columnWidth(column) <= 0) return title + " hidden";
         }
+        // A panel opened over the list takes the list's right edge: the table may then scroll
+        // sideways, but reaches every column.
+        const auto* host = findIn<SidePanelHost>(page);
+        if (host && !host->beside() && host->holder()->isVisible()) return unreachableColumn(table);
         if (table->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff) return QStringLiteral("scrolls sideways");
         const int nameWidth = table->columnWidth(nameColumn);
         const bool cut = columns->contentWidth(nameColumn) + 12 > nameWidth;
@@ -718,6 +731,40 @@ TEST_F(LayoutRoom, ASearchDoesNotMoveTheSidePanel) {
   }
 }
 
+// A product on a later page with a wider category than the first page's: at the widest window
+// that holds the panel beside the table, searching it does not move the panel over the list.
+TEST_F(LayoutRoom, ASearchForAWiderRowOnALaterPageDoesNotMoveThePanel) {
+  const auto& products = app_->providers().get<ProductProviders>().productRepositoryProvider();
+  products.addProduct({.category = "Yapı Kimyasalları, Su Yalıtımı ve Isı Yalıtım Malzemeleri",
+                       .name = "Zımpara Kağıdı",
+                       .price = 12.5,
+                       .stock = 40});
+  QTableView* table = tableAt("/products", "productTable", 1600);
+  ASSERT_NE(table, nullptr);
+  QWidget* page = app_->router().currentPage();
+  auto* host = findIn<SidePanelHost>(page);
+  QWidget* side = page->findChild<QWidget*>("productSideScroll");
+  auto* screen = findIn<ProductListScreen>(page);
+  ASSERT_TRUE(host && side && screen);
+  TableColumns* columns = nullptr;
+  for (QObject* child : table->children())
+    if (auto* c = dynamic_cast<TableColumns*>(child)) columns = c;
+  ASSERT_NE(columns, nullptr);
+  ASSERT_TRUE(waitUntil([&] { return host->beside() && columns->measuredAll(); }));
+  drainEvents();
+  const int threshold = app_->window().width() + columns->leastTableWidth() + side->minimumWidth() +
+                        SidePanelHost::kSpacing - host->width();
+  app_->window().resize(threshold, 800);
+  ASSERT_TRUE(waitUntil([&] { return app_->window().width() == threshold && host->beside(); }));
+  for (const QString text : {"Z", "Zım", "Zımpara", ""}) {
+    SCOPED_TRACE(text.toStdString());
+    screen->setQuery(text);
+    drainEvents();
+    drainEvents();
+    EXPECT_TRUE(host->beside());
+  }
+}
+
 // Why `add` covers what `side` shows (empty when it does not): the part of the panel's scroll
 // view that shows content, and its last widget scrolled into view, keep kGap clear of the pill.
 QString panelUnderTheButton(QWidget* side, FloatingAddButton* add) {
@@ -832,10 +879,16 @@ TEST_F(LayoutRoom, DashboardFitsItsWindowAndCutsNoCardTitle) {
       screen = findIn<DashboardScreen>(app_->router().currentPage());
       return screen && screen->isVisible() && !screen->statCards().empty() && screen->window()->width() == width;
     }));
-    auto* scroll = need<QScrollArea>(screen);
-    ASSERT_NE(scroll, nullptr);
-    EXPECT_TRUE(waitUntil([&] { return scroll->widget()->width() <= scroll->viewport()->width(); }))
-        << scroll->widget()->width() << " in " << scroll->viewport()->width();
+    // Found again at each look: a layout rebuilt for the new width replaces the scroll view.
+    QScrollArea* scroll = nullptr;
+    const auto fits = [&] {
+      screen = findIn<DashboardScreen>(app_->router().currentPage());
+      scroll = screen ? screen->findChild<QScrollArea*>() : nullptr;
+      return scroll && scroll->widget() && scroll->widget()->width() <= scroll->viewport()->width();
+    };
+    EXPECT_TRUE(waitUntil(fits)) << (scroll && scroll->widget() ? scroll->widget()->width() : -1) << " in "
+                                 << (scroll ? scroll->viewport()->width() : -1);
+    ASSERT_NE(screen, nullptr);
     for (StatCard* card : screen->statCards())
       EXPECT_TRUE(waitUntil([&] { return card->width() >= card->neededWidth(); }))
           << card->title().toStdString() << ": " << card->width() << " < " << card->neededWidth();
@@ -849,6 +902,75 @@ TEST_F(LayoutRoom, DashboardFitsItsWindowAndCutsNoCardTitle) {
     };
     EXPECT_TRUE(waitUntil([&] { return cutSummary().isEmpty(); }))
         << cutSummary().toStdString() << (screen->lowerSectionIsRow() ? " (row)" : " (stacked)");
+  }
+}
+
+// A product whose name takes two lines keeps its round icon beside it (a column squeezed below
+// room for a word beside the icon gives the icon's room to the name).
+TEST_F(LayoutRoom, AProductNameOnTwoLinesKeepsItsIcon) {
+  app_->providers().get<ProductProviders>().productRepositoryProvider().addProduct(
+      {.category = "Hırdavat", .name = "Çelik Halat Paslanmaz Kaplamalı Endüstriyel Tip Uzun Makara 500 Metre", .price = 1500, .stock = 4});
+  for (const int width : {1366, 1280, 1140}) {
+    SCOPED_TRACE(width);
+    QTableView* table = tableAt("/products", "productTable", width, 768);
+    ASSERT_NE(table, nullptr);
+    const int name = columnOf(table, "Ürün");
+    ASSERT_GE(name, 0);
+    drainEvents();
+    const QImage image = table->viewport()->grab().toImage();
+    int cut = 0;
+    for (int row = 0; row < table->model()->rowCount(); ++row) {
+      const QModelIndex index = table->model()->index(row, name);
+      const QRect cell = table->visualRect(index);
+      if (!table->viewport()->rect().contains(cell)) continue;
+      const int needs = QFontMetrics(kit::fontPx(table->font(), 14, QFont::DemiBold)).horizontalAdvance(index.data().toString());
+      if (needs <= cell.width() - 50 || cell.width() - 50 < 72) continue;
+      ++cut;
+      // Inside the circle near its left edge (left of its glyph) the tint lies even, unlike the
+      // cell's ground beside it or the strokes of a name drawn there.
+      const QColor ground = image.pixelColor(cell.left() + 2, cell.center().y());
+      const QColor circle = image.pixelColor(cell.left() + 9, cell.center().y());
+      bool even = true;
+      for (int y = cell.center().y() - 6; y <= cell.center().y() + 6; ++y)
+        even = even && image.pixelColor(cell.left() + 9, y) == circle;
+      EXPECT_TRUE(even && circle != ground) << index.data().toString().toStdString() << " in " << cell.width() << " px";
+    }
+    EXPECT_GT(cut, 0) << "no name on two lines to look at";
+  }
+}
+
+// From a 900 px window the quick actions stand four across, titles whole (on two lines where
+// they must), and so do the figure cards wherever their values fit whole: a 1008 px laptop
+// window with the sidebar open is no 2 × 2.
+TEST_F(LayoutRoom, DashboardStandsFourAcrossFromNineHundredPixels) {
+  for (const int width : {1008, 1024, 1280, 900}) {
+    SCOPED_TRACE(width);
+    app_->window().resize(width, 768);
+    app_->router().go("/home");
+    DashboardScreen* screen = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+      screen = findIn<DashboardScreen>(app_->router().currentPage());
+      return screen && screen->isVisible() && screen->quickActions() && !screen->statCards().empty() &&
+             screen->window()->width() == width;
+    }));
+    EXPECT_TRUE(waitUntil([&] { return screen->quickActions()->columns() == 4; })) << screen->quickActions()->columns();
+    if (width > 900) {
+      EXPECT_TRUE(waitUntil([&] { return screen->statColumns() == 4; })) << screen->statColumns();
+    }
+    for (StatCard* card : screen->statCards())
+      EXPECT_TRUE(waitUntil([&] { return card->width() >= card->neededWidth(); }))
+          << card->title().toStdString() << ": " << card->width() << " < " << card->neededWidth();
+    // Every title shows whole: no word wider than its line, no card narrower than its figure.
+    drainEvents();
+    for (QLabel* l : screen->findChildren<QLabel*>())
+      if (l->isVisible() && l->wordWrap() && !l->text().isEmpty()) {
+        for (const QString& word : l->text().split(' ')) {
+          EXPECT_LE(QFontMetrics(l->font()).horizontalAdvance(word), l->contentsRect().width()) << word.toStdString() << " of " << l->text().toStdString();
+        }
+      }
+    auto* scroll = screen->findChild<QScrollArea*>();
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_LE(scroll->widget()->width(), scroll->viewport()->width());
   }
 }
 

@@ -275,6 +275,17 @@ struct ChipLook {
   QColor content;
 };
 
+// A chosen chip's ground: a light tint of its colour on a light page; on a dark one the tint
+// lies over the chips' own grey, so a chosen chip stands out brighter than the others, never dimmer.
+QColor chosenFill(const kit::KitColors& c, const QColor& tint) {
+  if (!c.dark) return kit::withAlpha(tint, 0.10);
+  const QColor under = c.neutralFill;
+  constexpr qreal share = 0.28;
+  return QColor::fromRgbF(under.redF() + (tint.redF() - under.redF()) * share,
+                          under.greenF() + (tint.greenF() - under.greenF()) * share,
+                          under.blueF() + (tint.blueF() - under.blueF()) * share);
+}
+
 void paintChipFrame(QPainter& p, const QRectF& r, qreal radius, const ChipLook& look, bool hovered, bool pressed,
                     bool focusRing) {
   p.setRenderHint(QPainter::Antialiasing);
@@ -305,8 +316,8 @@ QSize FilterQuickChip::sizeHint() const {
 void FilterQuickChip::paintEvent(QPaintEvent*) {
   QPainter p(this);
   const kit::KitColors c = kit::colorsOf(this);
-  const QColor teal = QColor::fromRgba(kit::kBrandTeal);
-  ChipLook look = isSelected() ? ChipLook{kit::withAlpha(teal, 0.10), kit::withAlpha(teal, 0.5), c.brandText}
+  const QColor tint = c.dark ? c.brandText : QColor::fromRgba(kit::kBrandTeal);
+  ChipLook look = isSelected() ? ChipLook{chosenFill(c, tint), kit::withAlpha(tint, c.dark ? 0.8 : 0.5), c.brandText}
                                : ChipLook{c.neutralFill, c.neutralBorder, c.neutralText};
   if (keyboardFocus()) look.border = c.brandText;
   paintChipFrame(p, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, look, underMouse(), isDown(), keyboardFocus());
@@ -329,7 +340,7 @@ QSize FilterMultiSelectChip::sizeHint() const {
 void FilterMultiSelectChip::paintEvent(QPaintEvent*) {
   QPainter p(this);
   const kit::KitColors c = kit::colorsOf(this);
-  ChipLook look = isSelected() ? ChipLook{kit::withAlpha(accent_, 0.12), kit::withAlpha(accent_, 0.5), accent_}
+  ChipLook look = isSelected() ? ChipLook{chosenFill(c, accent_), kit::withAlpha(accent_, c.dark ? 0.8 : 0.5), accent_}
                                : ChipLook{c.neutralFill, c.neutralBorder, c.neutralText};
   if (keyboardFocus()) look.border = isSelected() ? accent_ : c.brandText;
   paintChipFrame(p, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), std::min(20.0, height() / 2.0), look, underMouse(),

@@ -66,12 +66,52 @@ void FloatingAddButton::raiseOnPage() {
   if (parentWidget() == window()) raiseAboveSheets(window());
 }
 
+void FloatingAddButton::sitBeside(QWidget* row) {
+  if (row_) row_->removeEventFilter(this);
+  row_ = row;
+  if (row) {
+    rowBase_ = row->contentsMargins();
+    rowReserved_ = 0;
+    row->installEventFilter(this);
+  }
+  place();
+}
+
 void FloatingAddButton::place() {
   if (!page_) return;
   // The pill, not the shadow around it, keeps the margins.
   const QRect pill = pillRect();
-  move(page_->width() - kMargin - pill.right() - 1, page_->height() - kMargin - kLift - pill.bottom() - 1);
+  int bottom = page_->height() - kMargin;  // where the pill ends
+  beside_ = false;
+  if (row_ && row_->isVisibleTo(page_)) {
+    const QRect row(row_->mapTo(page_, QPoint(0, 0)), row_->size());
+    // What the row needs without the room it gives the button, and that room, within the page
+    // (the room given holds the row wider than the page once the page is too narrow for both).
+    const int right = std::min(row.right(), page_->width() - 1 - kMargin);
+    const int need = row_->minimumSizeHint().width() - rowReserved_;
+    const int room = kMargin + pill.width() + kGap - (page_->width() - right - 1);
+    beside_ = need + room <= right - row.left() + 1;
+    bottom = beside_ ? page_->height() - kBesideMargin : row.top() - kGap;
+  }
+  move(page_->width() - kMargin - pill.right() - 1, bottom - pill.bottom() - 1);
+  reserveRow();
   reserve();
+}
+
+void FloatingAddButton::reserveRow() {
+  if (!row_) return;
+  int room = 0;
+  if (beside_ && !isHidden()) {
+    const QRect row(row_->mapTo(page_, QPoint(0, 0)), row_->size());
+    room = std::max(0, row.right() + 1 - (pillGeometry().left() - kGap));
+  }
+  // The room given never holds the page wider: the row's least width stays that of its
+  // controls, and a page too narrow for both has the button above the row again.
+  const int need = row_->minimumSizeHint().width() - rowReserved_;
+  row_->setMinimumWidth(room > 0 ? need : 0);
+  if (room == rowReserved_) return;
+  rowReserved_ = room;
+  row_->setContentsMargins(rowBase_ + QMargins(0, 0, room, 0));
 }
 
 void FloatingAddButton::keepClear(QWidget* area) {
@@ -116,17 +156,22 @@ void FloatingAddButton::reserve() {
 
 void FloatingAddButton::showEvent(QShowEvent* event) {
   QAbstractButton::showEvent(event);
+  reserveRow();
   reserve();
 }
 
 void FloatingAddButton::hideEvent(QHideEvent* event) {
   QAbstractButton::hideEvent(event);
+  reserveRow();
   reserve();
 }
 
 bool FloatingAddButton::eventFilter(QObject* watched, QEvent* event) {
   const QEvent::Type type = event->type();
   if (watched == page_ && (type == QEvent::Resize || type == QEvent::LayoutRequest)) {
+    place();
+  } else if (watched == row_ && (type == QEvent::Resize || type == QEvent::Move || type == QEvent::ShowToParent ||
+                                 type == QEvent::HideToParent || type == QEvent::LayoutRequest)) {
     place();
   } else if (type == QEvent::Resize || type == QEvent::Move || type == QEvent::Show || type == QEvent::Hide) {
     for (const Clear& c : clear_)

@@ -15,15 +15,23 @@ namespace zentrova {
 // and a label, floating over the screen's bottom right corner.
 class FloatingAddButton : public QAbstractButton {
  public:
-  // Empty space under the button, so it clears what sits at the page's bottom edge.
-  static constexpr int kLift = 64;
   static constexpr int kMargin = 16;
+  // Between the pill and the page's bottom edge while it sits beside a row there.
+  static constexpr int kBesideMargin = 8;
 
   FloatingAddButton(const QString& label, Glyph icon, std::function<void()> onTap, QWidget* parent = nullptr);
 
-  // Floats the button over `page`: kMargin from its right edge and kMargin + kLift from its
-  // bottom, following its size.
+  // Floats the button over `page`: kMargin from its right edge and from its bottom (see
+  // sitBeside), following its size.
   void attachTo(QWidget* page);
+
+  // `row` (a list's pager) stands at the page's bottom edge: the button sits at its right end,
+  // kBesideMargin above the page's edge, and the row gives it that room (its layout ends before
+  // the button), so the list above it loses next to nothing to the button. A row too narrow to
+  // give that room has the button just above it instead.
+  void sitBeside(QWidget* row);
+  // Whether the button sits beside the row now.
+  bool sitsBeside() const { return beside_; }
 
   // Brings the button to the top of the page, yet under any dialog or sheet open over it, so
   // their dimming covers it too.
@@ -59,12 +67,17 @@ class FloatingAddButton : public QAbstractButton {
   };
   void place();
   void reserve();
+  void reserveRow();
   QRect pillRect() const;
 
   Glyph icon_;
   std::function<void()> onTap_;
   QPointer<QWidget> page_;
   std::vector<Clear> clear_;
+  QPointer<QWidget> row_;
+  QMargins rowBase_;
+  int rowReserved_ = 0;
+  bool beside_ = false;
 };
 
 }  // namespace zentrova

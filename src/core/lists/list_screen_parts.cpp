@@ -1,6 +1,8 @@
 #include "core/lists/list_screen_parts.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QHeaderView>
 #include <QComboBox>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -60,6 +62,28 @@ std::function<QList<QWidget*>(bool wide)> trashActions(std::function<void()> ope
     b->setOnClick(openTrash);
     return {b};
   };
+}
+
+void showFirstRowsOf(QWidget* lists) {
+  if (!lists) return;
+  for (QAbstractItemView* view : lists->findChildren<QAbstractItemView*>()) {
+    if (qobject_cast<QHeaderView*>(view) || !view->model()) continue;
+    view->scrollToTop();
+    // Once, at the rows' next change: a watch left from an earlier search goes with its connections.
+    delete view->findChild<QObject*>(QStringLiteral("firstRowsWatch"), Qt::FindDirectChildrenOnly);
+    auto* watch = new QObject(view);
+    watch->setObjectName(QStringLiteral("firstRowsWatch"));
+    const auto top = [view, watch] {
+      view->scrollToTop();
+      watch->deleteLater();
+    };
+    QAbstractItemModel* model = view->model();
+    QObject::connect(model, &QAbstractItemModel::modelReset, watch, top);
+    QObject::connect(model, &QAbstractItemModel::layoutChanged, watch, top);
+    QObject::connect(model, &QAbstractItemModel::rowsInserted, watch, top);
+    QObject::connect(model, &QAbstractItemModel::rowsRemoved, watch, top);
+    QObject::connect(model, &QAbstractItemModel::dataChanged, watch, top);
+  }
 }
 
 FloatingAddButton* addListAddButton(QWidget* screen, const QString& label, Glyph glyph, std::function<void()> onAdd,

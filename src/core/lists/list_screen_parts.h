@@ -61,6 +61,11 @@ ListScreenPage makeListScreenPage(QWidget* screen, const QString& title, const Q
 // The bars' actions of a list with a trash: a "Çöp Kutusu" button in each (named `name`).
 std::function<QList<QWidget*>(bool wide)> trashActions(std::function<void()> openTrash, const QString& name = {});
 
+// A new search, filter or order: every list view under `lists` shows its first rows, now and
+// once its rows have changed (rows that follow on a later turn, too), not the scroll of the
+// rows before.
+void showFirstRowsOf(QWidget* lists);
+
 // The add button floating over `screen`, kept clear of `clear` (the list, a side panel).
 FloatingAddButton* addListAddButton(QWidget* screen, const QString& label, Glyph glyph, std::function<void()> onAdd,
                                     std::initializer_list<QWidget*> clear);

@@ -135,7 +135,9 @@ void SidePanelHost::place() {
     toggle_->setToolTip(shown ? QStringLiteral("Paneli kapat") : QStringLiteral("Paneli aç"));
   }
   const int holderWidth = over ? pw + kOverInset : pw;
-  if (beside_ && shown) leftWidget_->setGeometry(0, 0, std::max(0, w - pw - kSpacing), height());
+  // Open over the list, the panel still hides none of its columns: the list ends where the
+  // panel starts and scrolls sideways to what does not fit.
+  if (shown) leftWidget_->setGeometry(0, 0, std::max(0, w - (beside_ ? pw + kSpacing : holderWidth)), height());
   else leftWidget_->setGeometry(0, 0, w, height());
   holder_->setGeometry(w - holderWidth, 0, holderWidth, height());
   holder_->setVisible(shown);

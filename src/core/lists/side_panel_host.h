@@ -16,8 +16,9 @@ class KitButton;
 class TableColumns;
 
 // A list beside its side panel. The panel stands beside the list while the table keeps its
-// least width (every column, names at their least) beside it; otherwise the list takes the
-// whole width and the panel opens over its right edge. A button in the page header
+// least width (every column, names at their least) beside it; otherwise the panel opens over
+// the list's right edge, the list ending where it starts and scrolling sideways to its last
+// columns, so that none is out of reach. A button in the page header
 // (`toggle()`) opens and closes it in both places: over the list it is never more than one
 // click away, and beside it whoever wants the names whole gives the list the panel's room.
 // Both states are kept (`setOpenStore`, `setBesideStore`). The screen still shows and hides the

@@ -113,6 +113,52 @@ TableColumns::TableColumns(QTableView* table, std::vector<TableColumn> columns)
   schedule();
 }
 
+void TableColumns::setLeastModel(QAbstractItemModel* all) {
+  if (leastModel_) leastModel_->disconnect(this);
+  leastModel_ = all;
+  leastSeen_.assign(columns_.size(), 0);
+  if (!all) return;
+  const auto again = [this] { weighLeastModel(); };
+  connect(all, &QAbstractItemModel::modelReset, this, again);
+  connect(all, &QAbstractItemModel::layoutChanged, this, again);
+  connect(all, &QAbstractItemModel::rowsInserted, this, again);
+  connect(all, &QAbstractItemModel::rowsRemoved, this, again);
+  connect(all, &QAbstractItemModel::dataChanged, this, again);
+  weighLeastModel();
+}
+
+void TableColumns::weighLeastModel() {
+  if (!table_ || !leastModel_) return;
+  // Glyph by glyph over every row, the few widest of each column laid out as the table draws them.
+  const int rows = leastModel_->rowCount();
+  bool wider = false;
+  for (std::size_t i = 0; i < columns_.size(); ++i) {
+    const TableColumn& c = columns_[i];
+    if (c.fit != TableColumn::Fit::Content) continue;
+    const QStyleOptionViewItem option = cellOption(c.column);
+    GlyphWidths widths(option.font);
+    std::array<std::pair<int, int>, kWeighedLaidOut> heaviest;
+    heaviest.fill({-1, -1});
+    for (int row = 0; row < rows; ++row) {
+      const int estimate = widths.of(leastModel_->index(row, c.column).data(Qt::DisplayRole).toString());
+      if (estimate <= heaviest.back().first) continue;
+      auto at = std::find_if(heaviest.begin(), heaviest.end(), [&](const auto& h) { return estimate > h.first; });
+      std::move_backward(at, heaviest.end() - 1, heaviest.end());
+      *at = {estimate, row};
+    }
+    int widest = 0;
+    for (const auto& [estimate, row] : heaviest) {
+      if (row < 0) continue;
+      const QModelIndex index = leastModel_->index(row, c.column);
+      if (QAbstractItemDelegate* delegate = table_->itemDelegateForIndex(index))
+        widest = std::max(widest, delegate->sizeHint(option, index).width());
+    }
+    if (widest > leastSeen_[i]) wider = true;
+    leastSeen_[i] = std::max(leastSeen_[i], widest);
+  }
+  if (wider) schedule();
+}
+
 void TableColumns::watchModel() {
   QAbstractItemModel* model = table_ ? table_->model() : nullptr;
   if (model == model_) return;
@@ -132,6 +178,8 @@ void TableColumns::watchModel() {
 void TableColumns::remeasure() {
   laidOut_.assign(columns_.size(), -1);
   widestSeen_.assign(columns_.size(), 0);
+  leastSeen_.assign(columns_.size(), 0);
+  weighLeastModel();
   schedule();
 }
 
@@ -346,7 +394,7 @@ void TableColumns::fitOnce() {
       case TableColumn::Fit::Content:
         content[i] = contentWidth(c.column);
         widestSeen_[i] = std::max(widestSeen_[i], content[i]);
-        least += widestSeen_[i] + kTightGap;
+        least += std::max(widestSeen_[i], leastSeen_.empty() ? 0 : leastSeen_[i]) + kTightGap;
         ++contentColumns;
         break;
       case TableColumn::Fit::Name:

@@ -6,6 +6,7 @@
 #include <functional>
 #include <vector>
 
+class QAbstractItemModel;
 class QStyleOptionViewItem;
 
 class QTableView;
@@ -73,6 +74,11 @@ class TableColumns : public QObject {
   // That of the whole table (its frame and vertical scroll bar too, shown or not); `squeezed`,
   // with names at kNameSqueezed instead.
   int leastTableWidth(bool squeezed = false) const;
+  // A model of every row of the list (unpaged, unsearched, with the table's columns), when the
+  // table shows a part: the content columns count all of its rows in the least width from the
+  // start, so a search or another page that shows a wider row does not raise it (and move a
+  // side panel while the user types).
+  void setLeastModel(QAbstractItemModel* all);
   // Runs when the least width changes (a side panel beside the table may no longer fit).
   void setOnLeastChanged(std::function<void()> onChanged) { onLeastChanged_ = std::move(onChanged); }
   // The room between content columns at the last sizing (kColumnGap unless room was short).
@@ -121,6 +127,10 @@ class TableColumns : public QObject {
   // Per entry of columns_, the widest a content column has measured since the style changed.
   std::vector<int> widestSeen_;
   bool weighing_ = false;
+  void weighLeastModel();
+  QPointer<QAbstractItemModel> leastModel_;
+  // Per entry of columns_, the widest cell of leastModel_ (content columns).
+  std::vector<int> leastSeen_;
 };
 
 }  // namespace zentrova

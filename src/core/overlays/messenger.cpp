@@ -10,6 +10,7 @@
 
 #include "core/data/error_text.h"
 #include "core/kit/kit_style.h"
+#include "core/overlays/modal_sheet.h"
 
 namespace zentrova {
 
@@ -19,6 +20,7 @@ constexpr int kBottomMargin = 24;
 constexpr int kMinWidth = 344;
 constexpr int kMaxWidth = 600;
 constexpr int kFadeMs = 150;
+constexpr int kActionGap = 8;
 }  // namespace
 
 Messenger::Messenger(QWidget* host) : QFrame(host), host_(host) {
@@ -123,7 +125,15 @@ void Messenger::place() {
   const int width = std::clamp(wanted, std::min(kMinWidth, available), std::min(kMaxWidth, available));
   const int height = std::max(
       48, layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width) : layout()->sizeHint().height());
-  setGeometry((host_->width() - width) / 2, host_->height() - height - kBottomMargin, width, height);
+  int bottom = host_->height() - kBottomMargin;
+  // Over a sheet it stands above the sheet's save button, which stays in sight and in reach.
+  if (const auto* sheet = dynamic_cast<const ModalSheet*>(OverlayRoute::topOf(host_))) {
+    const QRect action = sheet->keptClearOfMessages();
+    const QRect bar((host_->width() - width) / 2, bottom - height, width, height);
+    if (action.isValid() && bar.adjusted(0, 0, 0, kActionGap).intersects(action))
+      bottom = std::max(height, action.top() - kActionGap);
+  }
+  setGeometry((host_->width() - width) / 2, bottom - height, width, height);
 }
 
 void Messenger::fade(qreal to, std::function<void()> done) {

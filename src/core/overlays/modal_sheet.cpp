@@ -115,6 +115,14 @@ int SheetBody::naturalHeight(int width) const {
   return height + layout()->spacing() * std::max(0, parts - 1) + margins.top() + margins.bottom();
 }
 
+QRect SheetBody::footAction() const {
+  if (footBox_->isHidden()) return {};
+  for (int i = foot_->count() - 1; i >= 0; --i)
+    if (const QWidget* w = foot_->itemAt(i)->widget(); w && w->isVisible())
+      return QRect(w->mapTo(window(), QPoint(0, 0)), w->size());
+  return {};
+}
+
 bool SheetBody::eventFilter(QObject* watched, QEvent* event) {
   // What scrolls changed its height: the sheet fits itself to it again.
   if (watched == middleBox_ && event->type() == QEvent::LayoutRequest)
@@ -248,6 +256,8 @@ QRect ModalSheet::area() const {
 }
 
 QWidget* ModalSheet::surface() const { return surface_; }
+
+QRect ModalSheet::keptClearOfMessages() const { return parts_ && isPresent() ? parts_->footAction() : QRect(); }
 
 QRect ModalSheet::surfaceRect() const { return surface_->geometry(); }
 

@@ -23,6 +23,9 @@ class SheetBody : public QWidget {
   QVBoxLayout* middle() const { return middle_; }
   QVBoxLayout* foot() const { return foot_; }
   QScrollArea* middleScroll() const { return scroll_; }
+  // The foot's last control (the save button) in window coordinates, where a message must not
+  // lie; empty without a foot.
+  QRect footAction() const;
   // The height that shows everything at `width` without scrolling.
   int naturalHeight(int width) const;
 
@@ -83,6 +86,9 @@ class ModalSheet : public OverlayRoute {
   void open();
   QWidget* content() const { return content_; }
   QWidget* surface() const;
+  // What a message over the sheet keeps clear of, in window coordinates: the save button at
+  // the foot of a SheetBody; empty for other content.
+  QRect keptClearOfMessages() const;
   // The share of the window's height a sheet of a set height has now; 0 for other sheets.
   qreal currentHeightFraction() const { return fraction_; }
   // A drag of the grip by `dy` pixels (down is positive), as the mouse makes it; tests call it.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -93,15 +94,49 @@ TEST(FloatingAddButtonTest, FloatsAboveTheBottomRightCornerAndFollowsThePage) {
   auto* fab = new FloatingAddButton(QStringLiteral("Müşteri Ekle"), Glyph::PersonAdd, [&] { ++taps; });
   fab->attachTo(window.get());
   drainEvents();
-  // 16 pixels from the right edge, 16 + 64 from the bottom.
+  // 16 pixels from the right edge and from the bottom.
   EXPECT_EQ(fab->pillGeometry().right(), 1000 - 16 - 1);
-  EXPECT_EQ(fab->pillGeometry().bottom(), 700 - 16 - 64 - 1);
+  EXPECT_EQ(fab->pillGeometry().bottom(), 700 - 16 - 1);
   window->resize(1200, 800);
   drainEvents();
   EXPECT_EQ(fab->pillGeometry().right(), 1200 - 16 - 1);
-  EXPECT_EQ(fab->pillGeometry().bottom(), 800 - 16 - 64 - 1);
+  EXPECT_EQ(fab->pillGeometry().bottom(), 800 - 16 - 1);
   click(fab);
   EXPECT_EQ(taps, 1);
+}
+
+// Beside a paging row at the page's foot the button sits at the row's right end, the row's
+// controls ending before it; a row too narrow for both has the button just above it.
+TEST(FloatingAddButtonTest, SitsAtThePagingRowsEndOrAboveARowTooNarrow) {
+  auto window = makeWindow(1000, 700);
+  auto* column = new QVBoxLayout(window.get());
+  column->setContentsMargins(16, 0, 16, 0);
+  column->addStretch(1);
+  auto* row = new QWidget(window.get());
+  auto* controls = new QHBoxLayout(row);
+  controls->setContentsMargins(0, 0, 0, 0);
+  auto* range = new QLabel(QStringLiteral("1-20 / 152 satış"), row);
+  auto* pages = new QWidget(row);
+  pages->setFixedSize(420, 40);
+  controls->addWidget(range);
+  controls->addStretch(1);
+  controls->addWidget(pages);
+  column->addWidget(row);
+  auto* fab = new FloatingAddButton(QStringLiteral("Satış Ekle"), Glyph::Add, [] {});
+  fab->attachTo(window.get());
+  fab->sitBeside(row);
+  window->show();
+  drainEvents();
+  const auto onWindow = [&](QWidget* w) { return QRect(w->mapTo(window.get(), QPoint(0, 0)), w->size()); };
+  EXPECT_TRUE(fab->sitsBeside());
+  EXPECT_EQ(fab->pillGeometry().bottom(), 700 - FloatingAddButton::kBesideMargin - 1);
+  EXPECT_LT(onWindow(pages).right(), fab->pillGeometry().left());
+  // Narrower than the row's controls and the button together: the button stands above the row.
+  window->resize(560, 700);
+  drainEvents();
+  EXPECT_FALSE(fab->sitsBeside());
+  EXPECT_LT(fab->pillGeometry().bottom(), onWindow(row).top());
+  EXPECT_EQ(row->contentsMargins().right(), 0);
 }
 
 TEST(FloatingAddButtonTest, StaysUnderTheDimOfADialogOpenOverItsPage) {

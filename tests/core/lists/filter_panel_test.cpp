@@ -10,6 +10,7 @@
 #include "core/overlays/overlay_route.h"
 #include "core/overlays/sheet_visibility.h"
 #include "core/widget_test_helpers.h"
+#include "live_theme.h"
 
 namespace zentrova {
 namespace {
@@ -402,3 +403,45 @@ TEST(TypedDate, ReadsDaysWithDotsOrAsEightDigitsAndNothingElse) {
 
 }  // namespace
 }  // namespace zentrova
+
+namespace zentrova::testing {
+namespace {
+
+// The ground of a chip, left of its icon or text.
+QColor chipGround(QWidget* chip) {
+  const QImage image = chip->grab().toImage();
+  return image.pixelColor(5, image.height() / 2);
+}
+
+// A chosen chip stands out from the others in both themes: in the dark one its ground is
+// brighter than theirs, never dimmer.
+TEST(FilterChipLookTest, AChosenChipIsNeverDimmerThanTheOthers) {
+  LiveTheme live;
+  for (const theme::Brightness brightness : {theme::Brightness::Light, theme::Brightness::Dark}) {
+    const bool dark = brightness == theme::Brightness::Dark;
+    SCOPED_TRACE(dark ? "dark" : "light");
+    live.apply(brightness);
+    QWidget page;
+    page.resize(400, 100);
+    auto* quickOn = new FilterQuickChip(Glyph::Check, QStringLiteral("Bugün"), true, [] {}, &page);
+    auto* quickOff = new FilterQuickChip(Glyph::Check, QStringLiteral("Bugün"), false, [] {}, &page);
+    auto* multiOn = new FilterMultiSelectChip(QStringLiteral("Nakit"), QColor(0x2E, 0x7D, 0x32), true, [] {}, &page);
+    auto* multiOff = new FilterMultiSelectChip(QStringLiteral("Nakit"), QColor(0x2E, 0x7D, 0x32), false, [] {}, &page);
+    for (QWidget* chip : {static_cast<QWidget*>(quickOn), static_cast<QWidget*>(quickOff), static_cast<QWidget*>(multiOn),
+                          static_cast<QWidget*>(multiOff)})
+      chip->resize(chip->sizeHint());
+    page.show();
+    drainEvents();
+    for (const auto& [on, off] : {std::pair<QWidget*, QWidget*>{quickOn, quickOff}, {multiOn, multiOff}}) {
+      const QColor chosen = chipGround(on);
+      const QColor other = chipGround(off);
+      EXPECT_NE(chosen, other);
+      if (dark) {
+        EXPECT_GT(chosen.lightnessF(), other.lightnessF()) << chosen.name().toStdString() << " vs " << other.name().toStdString();
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zentrova::testing

@@ -372,7 +372,8 @@ TEST(SidePanelHost, StandsBesideTheTableOrOpensOverItFromItsButton) {
   EXPECT_TRUE(side->isVisible());
   EXPECT_EQ(side->mapTo(&host, QPoint(side->width(), 0)).x(), narrow);  // over the right edge
   EXPECT_TRUE(stored);
-  EXPECT_EQ(t.view.width(), narrow);  // the list keeps its width under it
+  // The list ends where the panel starts: none of its columns lies under the panel.
+  EXPECT_TRUE(waitUntil([&] { return t.view.geometry().right() < side->mapTo(&host, QPoint(0, 0)).x(); }));
 
   // Opened again with the state it was left in.
   SidePanelHost again(nullptr);

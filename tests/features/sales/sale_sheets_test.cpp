@@ -149,6 +149,37 @@ TEST_F(SaleSheetsTest, TheRefundCapsAtWhatIsLeftAndStoresAtRateZero) {
   EXPECT_EQ(stock("a"), 10 - 3 + 1 + 2);
 }
 
+// Top to bottom: the lines, "İade Tutarı", the reason, "İadeyi Kaydet"; the message of a save
+// with nothing chosen stands above the save button, which stays in sight.
+TEST_F(SaleSheetsTest, TheRefundReadsLinesTotalReasonSaveAndItsMessageLeavesSaveInSight) {
+  putProduct("a", "Kalem", 12.5, 10);
+  const QString id = addSale({item("a", 3, 12.5)});
+  for (const QSize size : {QSize(1280, 800), QSize(1366, 768), QSize(1024, 768), QSize(900, 700)}) {
+    SCOPED_TRACE(size.width());
+    host.resize(size);
+    showRefundSaleSheet(&host, services(), *sale(id));
+    OverlayRoute* sheet = topRoute();
+    ASSERT_NE(sheet, nullptr);
+    const auto top = [&](QWidget* w) { return w->mapTo(&host, QPoint()).y(); };
+    QWidget* save = button(sheet, "saveButton");
+    QWidget* reason = sheet->findChild<QWidget*>("reasonField");
+    QWidget* total = sheet->findChild<QWidget*>("refundTotal");
+    ASSERT_TRUE(save && reason && total);
+    EXPECT_LT(top(tiles(sheet).back()), top(total));
+    EXPECT_LT(top(total), top(reason));
+    EXPECT_LT(top(reason), top(save));
+    button(sheet, "saveButton")->click();
+    ASSERT_EQ(snackBar(), "İade için en az bir ürün seç");
+    const QRect bar = messenger->geometry();
+    const QRect saveRect(save->mapTo(&host, QPoint()), save->size());
+    EXPECT_FALSE(bar.intersects(saveRect)) << bar.bottom() << " over the button at " << saveRect.top();
+    EXPECT_GE(bar.top(), 0);
+    messenger->clearSnackBars();
+    closeWindowOverlays(&host);
+    ASSERT_TRUE(waitUntil([&] { return OverlayRoute::topOf(&host) == nullptr; }));
+  }
+}
+
 TEST_F(SaleSheetsTest, AReturnTakenMeanwhileIsRefusedAndNothingIsWritten) {
   putProduct("a", "Kalem", 10, 10);
   const QString id = addSale({item("a", 2, 10)});

@@ -300,6 +300,7 @@ void CollectionsScreen::build() {
                          [this](int page) { setPage(page); }, content);
   v->addWidget(pager_);
   addAddButton(QStringLiteral("Tahsilat Ekle"), Glyph::Savings, [this] { addCollection(); }, lists_);
+  addButton_->sitBeside(pager_);
 }
 
 QWidget* CollectionsScreen::buildSidePanel(QWidget* parent) {

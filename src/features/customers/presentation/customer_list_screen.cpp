@@ -566,6 +566,7 @@ void CustomerListScreen::build() {
 
   addButton_ = addListAddButton(this, QStringLiteral("Müşteri Ekle"), Glyph::PersonAdd, [this] { openAddSheet(); },
                                 {lists_, sidePanel_});
+  addButton_->sitBeside(pager_);
   followWindowWidth();
 }
 
@@ -759,12 +760,14 @@ void CustomerListScreen::setSearchText(const QString& text) {
   if (searchField_->text() != text) searchField_->setText(text);
   mobileBar_->setQuery(text);
   paging_.restart();
+  showFirstRowsOf(lists_);
   deriveRows();
 }
 
 void CustomerListScreen::setFilter(const CustomerFilterState& filter) {
   filter_ = filter;
   paging_.restart();
+  showFirstRowsOf(lists_);
   deriveRows();
 }
 

@@ -186,6 +186,7 @@ void LedgerListScreen::setSearchText(const QString& text) {
   query_ = text;
   if (searchRow_.field->text() != text) searchRow_.field->setText(text);
   mobileBar_->setQuery(text);
+  showFirstRowsOf(body_);
   deriveRows();
 }
 

@@ -185,6 +185,7 @@ class FilteredLedgerScreen : public LedgerListScreen {
  public:
   void setFilter(const State& filter) {
     filter_ = filter;
+    showFirstRowsOf(body_);
     deriveRows();
   }
   const State& filter() const { return filter_; }

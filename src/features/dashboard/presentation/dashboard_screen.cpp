@@ -1,5 +1,7 @@
 #include "features/dashboard/presentation/dashboard_screen.h"
 
+#include <algorithm>
+
 #include "features/dashboard/application/quick_entry_figures.h"
 
 #include <QFontMetrics>
@@ -85,11 +87,16 @@ StatCard::StatCard(AnyIcon icon, const QColor& accent, const QString& title, QWi
   auto* top = new QHBoxLayout;
   top->setSpacing(10);
   top->addWidget(new IconBadge(icon, accent, 32, IconBadge::Shape::Tile, this));
-  title_ = elidedLabel(title, this);
-  title_->setFont(kit::fontPx(title_->font(), 13));
+  // The title takes two lines, and the chevron gives its room, rather than push the grid down
+  // to two columns.
+  title_ = wrappingTitle(title, kit::fontPx(font(), 13), this);
   title_->setForegroundRole(QPalette::PlaceholderText);
   top->addWidget(title_, 1);
-  top->addWidget(new IconBadge(Glyph::ChevronRight, kit::colorsOf(this).neutralText, 18, IconBadge::Shape::Plain, this));
+  auto* chevron = new IconBadge(Glyph::ChevronRight, kit::colorsOf(this).neutralText, 18, IconBadge::Shape::Plain, this);
+  top->addWidget(chevron);
+  showWhileWide(this, chevron, [title, titleFont = title_->font()] {
+    return 14 + 32 + 10 + QFontMetrics(titleFont).horizontalAdvance(title) + 10 + 18 + 14;
+  });
   column->addLayout(top);
   value_ = elidedLabel(QString(), this);
   value_->setFont(kit::fontPx(value_->font(), 22, QFont::Bold));
@@ -106,7 +113,10 @@ StatCard::StatCard(AnyIcon icon, const QColor& accent, const QString& title, QWi
   trend_->setFont(kit::fontPx(trend_->font(), 11.5));
   bottom->addWidget(trend_, 1, Qt::AlignVCenter);
   sparkline_ = new MiniSparkline(accent, this);
-  sparkline_->setFixedWidth(64);
+  // Gives way down to 40 px in a narrow card before the trend's words would be cut.
+  sparkline_->setMinimumWidth(40);
+  sparkline_->setMaximumWidth(64);
+  sparkline_->setSizePolicy(QSizePolicy::Preferred, sparkline_->sizePolicy().verticalPolicy());
   bottom->addWidget(sparkline_, 0, Qt::AlignVCenter);
   column->addLayout(bottom);
 }
@@ -122,9 +132,10 @@ void StatCard::setPending() {
 }
 
 int StatCard::neededWidth() const {
-  const int title = QFontMetrics(title_->font()).horizontalAdvance(title_->text());
+  const int title = widestWord(QFontMetrics(title_->font()), title_->text());
   const int value = QFontMetrics(value_->font()).horizontalAdvance(value_->text());
-  return 14 + std::max(32 + 10 + title + 10 + 18, value) + 14 + 4;
+  const int trend = 16 + 4 + widestWord(QFontMetrics(trend_->font()), trend_->text()) + 4 + 40;
+  return 14 + std::max({32 + 10 + title, value, trend}) + 14 + 4;
 }
 
 void StatCard::setValues(const QString& value, const std::optional<MonthlyTrend>& trend, const QString& trendLabel,

@@ -171,15 +171,23 @@ ClickableRow* actionTile(QuickAction a, const QColor& primary, QWidget* parent, 
   row->addWidget(new IconBadge(look.icon, look.colour, 38, IconBadge::Shape::Filled, tile));
   auto* texts = new QVBoxLayout;
   texts->setSpacing(1);
-  QLabel* title = elidedLabel(quickActionTitle(a), tile);
-  title->setFont(kit::fontPx(title->font(), 14.5, QFont::Bold));
+  // A grid tile's title takes two lines rather than push the grid down to two columns.
+  const QFont titleFont = kit::fontPx(tile->font(), 14.5, QFont::Bold);
+  QLabel* title = fullWidth ? elidedLabel(quickActionTitle(a), tile) : wrappingTitle(quickActionTitle(a), titleFont, tile);
+  title->setFont(titleFont);
   texts->addWidget(title);
   QLabel* description = elidedLabel(look.description, tile);
   description->setFont(kit::fontPx(description->font(), 12));
   description->setForegroundRole(QPalette::PlaceholderText);
   texts->addWidget(description);
   row->addLayout(texts, 1);
-  row->addWidget(new IconBadge(DashIcon::ArrowForward, look.colour, 18, IconBadge::Shape::Plain, tile));
+  auto* arrow = new IconBadge(DashIcon::ArrowForward, look.colour, 18, IconBadge::Shape::Plain, tile);
+  row->addWidget(arrow);
+  // The arrow gives its room to the title in a narrow tile.
+  if (!fullWidth)
+    showWhileWide(tile, arrow, [text = title->text(), titleFont] {
+      return 12 + 38 + 12 + QFontMetrics(titleFont).horizontalAdvance(text) + 12 + 18 + 12;
+    });
   return tile;
 }
 
@@ -194,10 +202,11 @@ QuickActionsGrid::QuickActionsGrid(SharedDashboardServices services, const QSet<
   const QColor primary = palette().color(QPalette::Highlight);
   const QList<QuickAction> gated = dashboardGridActions(disabledModules);
   if (!gated.isEmpty()) {
-    // A tile needs its title whole; the description under it may be cut.
+    // A tile needs its title whole, on two lines at most (each word whole); the description
+    // under it may be cut.
     grid_ = new ReflowGrid(wide ? 4 : 2, 10, this, [](const QWidget* tile) {
       const QFont title = kit::fontPx(tile->font(), 14.5, QFont::Bold);
-      return 12 + 38 + 12 + QFontMetrics(title).horizontalAdvance(tile->objectName()) + 12 + 18 + 12 + 4;
+      return 12 + 38 + 12 + widestWord(QFontMetrics(title), tile->objectName()) + 12 + 4;
     });
     // Tiles keep the grid's width-to-height ratio (3.2 wide, 2.0 narrow) through their height.
     const int tileHeight = wide ? 68 : 76;

@@ -280,6 +280,7 @@ void ExpenseListScreen::applyLayout() {
 
 void ExpenseListScreen::setFilter(const ExpenseFilterState& filter) {
   filter_ = filter;
+  showFirstRowsOf(body_);
   recompute();
 }
 
@@ -288,6 +289,7 @@ void ExpenseListScreen::setQuery(const QString& query) {
   query_ = query;
   if (search_->text() != query) search_->setText(query);
   mobileBar_->setQuery(query);
+  showFirstRowsOf(body_);
   recompute();
 }
 

@@ -237,6 +237,7 @@ class ProductNameDelegate : public QStyledItemDelegate {
  public:
   using QStyledItemDelegate::QStyledItemDelegate;
   static constexpr int kCircleRoom = 46;
+  static constexpr int kLeastTextBeside = 72;
   void paint(QPainter* p, const QStyleOptionViewItem& o, const QModelIndex& index) const override {
     paintCellBackground(p, o, index, *this);
     const kit::KitColors c = kit::colorsOf(o.widget);
@@ -246,11 +247,15 @@ class ProductNameDelegate : public QStyledItemDelegate {
     const QString code = index.data(CodeRole).toString();
     const QFont nameFont = kit::fontPx(o.font, 14, QFont::DemiBold);
     const QFontMetricsF fm(nameFont);
-    const bool cut = fm.horizontalAdvance(full) > o.rect.width() - kCircleRoom - 4;
-    if (!cut)
+    // The circle stays beside a name on two lines; only a column squeezed below room for a
+    // word beside it gives the circle's room to the name.
+    const bool circle = o.rect.width() - kCircleRoom - 4 >= kLeastTextBeside;
+    const int indent = circle ? kCircleRoom : 6;
+    const bool cut = fm.horizontalAdvance(full) > o.rect.width() - indent - 4;
+    if (circle)
       paintCircleIcon(*p, QRectF(o.rect.left() + 6, o.rect.center().y() - 16, 32, 32), index.data(ServiceRole).toBool(),
                       index.data(TintRole).value<QColor>());
-    const QRectF text = QRectF(o.rect).adjusted(cut ? 6 : kCircleRoom, 0, -4, 0);
+    const QRectF text = QRectF(o.rect).adjusted(indent, 0, -4, 0);
     p->setPen(c.strongText);
     p->setFont(nameFont);
     if (cut) {
@@ -795,8 +800,9 @@ void ProductListScreen::buildTable() {
                             {ProductTableModel::Price, Fit::Content},
                             {ProductTableModel::Status, Fit::Content},
                             {ProductTableModel::Actions, Fit::Fixed, 80}});
+  wholeModel_ = new ProductTableModel(table_);
+  tableColumns_->setLeastModel(wholeModel_);
   lists_->addWidget(table_);
-
 }
 
 void ProductListScreen::buildRest() {
@@ -864,6 +870,7 @@ void ProductListScreen::buildRest() {
     }
   }, {lists_, sideScroll_});
   addButton_->setObjectName(QStringLiteral("productAddButton"));
+  addButton_->sitBeside(pager_);
   followWindowWidth();
   refreshLayout();
 }
@@ -931,6 +938,13 @@ bool ProductListScreen::deriveRows(const RowsKey& key) {
 void ProductListScreen::applyRows(ProductListView view, const RowsKey& key) {
   rowsKey_ = key;
   rows_ = std::move(view.rows);
+  if (view.figures && wholeModel_) {
+    // Every product, searched or not: the table's least width counts them all from the start.
+    ProductRows all;
+    all.source = rows_.source;
+    for (const Product& p : all.source) all.rows.push_back(&p);
+    wholeModel_->setRows(all, 0, int(all.rows.size()), {});
+  }
   if (view.figures) {
     figures_ = std::move(*view.figures);
     showFigures();
@@ -994,11 +1008,13 @@ void ProductListScreen::setQuery(const QString& query) {
   if (query_ == query) return;
   query_ = query;
   if (search_->text() != query) search_->setText(query);
+  showFirstRowsOf(lists_);
   restartRows();
 }
 
 void ProductListScreen::setFilter(const ProductFilterState& filter) {
   filter_ = filter;
+  showFirstRowsOf(lists_);
   restartRows();
 }
 

@@ -20,6 +20,7 @@
 
 namespace zentrova {
 
+class FloatingAddButton;
 class ProductSidePanel;
 class SidePanelHost;
 class ProductStatsRow;
@@ -143,7 +144,9 @@ class ProductListScreen : public PagedListScreen {
   ProductTileView* tiles_ = nullptr;
   ProductTileModel* tileModel_ = nullptr;
   ListPager* pager_ = nullptr;
-  QWidget* addButton_ = nullptr;
+  FloatingAddButton* addButton_ = nullptr;
+  // Every product, for the table's least width (see TableColumns::setLeastModel).
+  ProductTableModel* wholeModel_ = nullptr;
 };
 
 }  // namespace zentrova

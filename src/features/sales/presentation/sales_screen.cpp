@@ -427,6 +427,7 @@ void SalesScreen::build() {
   addButton_->attachTo(this);
   addButton_->keepClear(lists_);
   if (sidePanel_) addButton_->keepClear(sidePanel_);
+  addButton_->sitBeside(pager_);
 }
 
 void SalesScreen::addSidePanel() {
@@ -557,6 +558,7 @@ void SalesScreen::setFilter(const SalesFilterState& filter) {
     in.filter = filter;
     in.paging.restart();
   });
+  showFirstRowsOf(lists_);
   render();  // the chips answer at once; the rows follow on the next turn
 }
 
@@ -564,6 +566,7 @@ void SalesScreen::setQuery(const QString& query) {
   if (search_->text() != query) search_->setText(query);
   mobileBar_->setQuery(query);
   updateInputs([&](SalesViewInputs& in) { in.query = query; });
+  showFirstRowsOf(lists_);
 }
 
 void SalesScreen::setPageSize(int size) {

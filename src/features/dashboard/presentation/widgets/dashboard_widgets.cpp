@@ -9,6 +9,7 @@
 #include <QLineSeries>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QStackedLayout>
 #include <QValueAxis>
 #include <QVBoxLayout>
@@ -261,6 +262,49 @@ QLabel* plainLabel(const QString& text, QWidget* parent) {
 
 // One line cut with an ellipsis, whole in its tooltip.
 QLabel* elidedLabel(const QString& text, QWidget* parent) { return new ElidedLine(text, parent); }
+
+int widestWord(const QFontMetrics& metrics, const QString& text) {
+  int widest = 0;
+  for (const QString& word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+    widest = std::max(widest, metrics.horizontalAdvance(word));
+  return widest;
+}
+
+QLabel* wrappingTitle(const QString& text, const QFont& font, QWidget* parent) {
+  QLabel* l = plainLabel(text, parent);
+  l->setFont(font);
+  l->setWordWrap(true);
+  // A wrapping label asks for more than its widest word: the tile, not the label, sets the width.
+  l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  l->setMinimumWidth(widestWord(QFontMetrics(font), text));
+  return l;
+}
+
+namespace {
+class WideOnly : public QObject {
+ public:
+  WideOnly(QWidget* tile, QWidget* extra, std::function<int()> width)
+      : QObject(tile), extra_(extra), width_(std::move(width)) {
+    // It never holds the tile wider: the tile's least width leaves it out.
+    extra->setMinimumWidth(0);
+    extra->setSizePolicy(QSizePolicy::Ignored, extra->sizePolicy().verticalPolicy());
+    tile->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Resize && extra_)
+      extra_->setVisible(static_cast<QWidget*>(watched)->width() >= width_());
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  QPointer<QWidget> extra_;
+  std::function<int()> width_;
+};
+}  // namespace
+
+void showWhileWide(QWidget* tile, QWidget* extra, std::function<int()> width) { new WideOnly(tile, extra, std::move(width)); }
 
 // --- charts ---
 

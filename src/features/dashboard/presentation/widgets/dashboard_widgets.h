@@ -104,6 +104,13 @@ class ClickableRow : public QAbstractButton {
 QLabel* plainLabel(const QString& text, QWidget* parent = nullptr);
 // A one-line plain-text label that ends in an ellipsis when it does not fit; text() stays whole.
 QLabel* elidedLabel(const QString& text, QWidget* parent = nullptr);
+// A title in `font` that takes a second line, between its words, rather than be cut in a
+// narrow tile: no narrower than its widest word.
+QLabel* wrappingTitle(const QString& text, const QFont& font, QWidget* parent);
+// The width of the widest word of `text`: the least a wrapping title needs.
+int widestWord(const QFontMetrics& metrics, const QString& text);
+// Shows `extra` (a tile's trailing arrow) only while `tile` is at least `width` pixels wide.
+void showWhileWide(QWidget* tile, QWidget* extra, std::function<int()> width);
 
 // The seven-value sparkline of a stat card: a straight line with the area below in the accent
 // colour at 15 %, y padded by 15 % of the range, no axes or touch response. Painted by hand:

@@ -3,6 +3,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "core/data/error_text.h"
@@ -99,6 +102,7 @@ void ProductCartEditor::pickIntoCart() {
     showProductPickerSheet(this, products_, [guard](std::optional<Product> p) {
       if (!guard || !p) return;
       guard->change([&] { guard->cart_.add(*p); });
+      guard->revealProduct(p->id);
     });
   } catch (const std::exception& e) {
     if (Messenger* m = messenger_.currentState())
@@ -112,6 +116,7 @@ void ProductCartEditor::scanIntoCart() {
   scanner_(this, productScanLookup(products_), [guard](std::vector<ScannedCartItem> scanned) {
     if (!guard || scanned.empty()) return;
     guard->change([&] { guard->cart_.mergeScanned(scanned); });
+    guard->revealProduct(scanned.back().product.id);
   });
 }
 
@@ -125,7 +130,9 @@ void ProductCartEditor::takeTypedCode(const QString& code) {
       return;
     }
     if (guard->beforeAdding_) kit::invokeSafely(guard->beforeAdding_, "typed scan");
-    if (guard) guard->change([&] { guard->cart_.mergeScanned(lines); });
+    if (!guard) return;
+    guard->change([&] { guard->cart_.mergeScanned(lines); });
+    if (guard) guard->revealProduct(lines.back().product.id);
   });
 }
 
@@ -135,6 +142,32 @@ void ProductCartEditor::readScansIn(QWidget* root, std::function<void()> beforeA
   new WedgeScanReader(root, [guard](const QString& code) {
     if (guard) guard->takeTypedCode(code);
   });
+}
+
+void ProductCartEditor::revealProduct(const QString& productId) {
+  revealed_ = nullptr;
+  for (std::size_t i = 0; i < cart_.lines.size() && i < tiles_.size(); ++i)
+    if (cart_.lines[i].productId == productId) revealed_ = tiles_[i];
+  QScrollArea* scroll = nullptr;
+  for (QWidget* w = parentWidget(); w && !scroll; w = w->parentWidget()) scroll = qobject_cast<QScrollArea*>(w);
+  if (!revealed_ || !scroll || !scroll->widget() || !scroll->widget()->isAncestorOf(revealed_)) return;
+  // The line has its place once the middle is laid out, and the sheet may grow with it on a
+  // later turn: the line is brought into view at each of those steps, from where the cart was,
+  // by no more than it takes.
+  const int from = scroll->verticalScrollBar()->value();
+  const QPointer<QScrollArea> view(scroll);
+  const auto bring = [this, view, from] {
+    if (!view || !revealed_) return;
+    QScrollBar* bar = view->verticalScrollBar();
+    const int top = revealed_->mapTo(view->widget(), QPoint(0, 0)).y();
+    const int bottom = top + revealed_->height() + 8;
+    int value = from;
+    if (bottom > value + view->viewport()->height()) value = bottom - view->viewport()->height();
+    if (top < value) value = top;
+    bar->setValue(value);
+  };
+  QObject::connect(scroll->verticalScrollBar(), &QScrollBar::rangeChanged, revealed_, bring);
+  QTimer::singleShot(0, revealed_, bring);
 }
 
 void ProductCartEditor::change(const std::function<void()>& edit) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 #include <functional>
 #include <vector>
@@ -55,6 +56,8 @@ class ProductCartEditor : public QWidget {
 
  private:
   void refresh();
+  // Scrolls the line of `productId` (just picked or scanned) into view.
+  void revealProduct(const QString& productId);
   void change(const std::function<void()>& edit);
 
   ProductProviders& products_;
@@ -71,6 +74,7 @@ class ProductCartEditor : public QWidget {
   QWidget* lines_ = nullptr;
   QVBoxLayout* linesLayout_ = nullptr;
   QLabel* total_ = nullptr;
+  QPointer<QWidget> revealed_;
 };
 
 }  // namespace zentrova

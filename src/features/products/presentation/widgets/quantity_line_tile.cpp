@@ -85,10 +85,11 @@ QuantityLineTile::QuantityLineTile(const QString& name, const QString& detail, d
   setObjectName(QStringLiteral("cartLine"));
   setProperty("card", true);
   auto* row = new QHBoxLayout(this);
-  row->setContentsMargins(12, 8, 4, 8);
+  // Kept low: a cart at a laptop's height shows five lines with its total and save button.
+  row->setContentsMargins(12, 6, 4, 6);
   row->setSpacing(4);
   auto* texts = new QVBoxLayout;
-  texts->setSpacing(2);
+  texts->setSpacing(1);
   auto* title = plainLabel(name, this, 14, QFont::DemiBold);
   title->setWordWrap(true);
   auto* sub = plainLabel(detail, this, 12, QFont::Normal);

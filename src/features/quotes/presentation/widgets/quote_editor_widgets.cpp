@@ -1,5 +1,7 @@
 #include "features/quotes/presentation/widgets/quote_editor_widgets.h"
 
+#include <algorithm>
+
 #include <QPainter>
 #include <QPainterPath>
 #include <QTextLayout>
@@ -132,9 +134,13 @@ void QuoteItemTile::paintEvent(QPaintEvent*) {
 QuoteStyleCard::QuoteStyleCard(QuoteTemplateStyle style, QWidget* parent) : QAbstractButton(parent), style_(style) {
   setCursor(Qt::PointingHandCursor);
   setFocusPolicy(Qt::StrongFocus);
-  setFixedSize(210, 116);
   setText(label(style));
   setAccessibleName(label(style));
+  // Narrower than 210 px where the four would not fit side by side, never below the name.
+  setFixedHeight(116);
+  setMaximumWidth(210);
+  setMinimumWidth(std::max(150, 40 + QFontMetrics(kit::fontPx(font(), 14, QFont::Bold)).horizontalAdvance(text()) + 12));
+  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
 void QuoteStyleCard::setChosen(bool chosen, std::int64_t accent) {
@@ -169,24 +175,36 @@ void QuoteStyleCard::paintEvent(QPaintEvent*) {
   }
   p.setFont(kit::fontPx(font(), 14, QFont::Bold));
   p.setPen(c.strongText);
-  p.drawText(QRectF(40, 10, width() - 52, 24), Qt::AlignLeft | Qt::AlignVCenter, text());
+  p.drawText(QRectF(40, 10, width() - 52, 24), Qt::AlignLeft | Qt::AlignVCenter,
+             QFontMetrics(p.font()).elidedText(text(), Qt::ElideRight, width() - 52));
   // The description, at most three lines.
   const QFont small = kit::fontPx(font(), 12);
   p.setFont(small);
   p.setPen(c.neutralText);
   const QFontMetrics fm(small);
-  QTextLayout layout(quoteTemplateStyleDescription(style_), small);
+  const QString description = quoteTemplateStyleDescription(style_);
+  QTextLayout layout(description, small);
   layout.beginLayout();
   qreal y = 42;
+  int shown = 0;  // characters the lines drawn hold
   for (int n = 0; n < 3; ++n) {
     QTextLine line = layout.createLine();
     if (!line.isValid()) break;
     line.setLineWidth(width() - 24);
     line.setPosition(QPointF(12, y));
     y += fm.lineSpacing();
+    shown = line.textStart() + line.textLength();
   }
   layout.endLayout();
-  layout.draw(&p, QPointF(0, 0));
+  if (shown >= description.size()) {
+    layout.draw(&p, QPointF(0, 0));
+  } else {
+    // More than three lines: the third ends in an ellipsis.
+    for (int n = 0; n < 2 && n < layout.lineCount(); ++n) layout.lineAt(n).draw(&p, QPointF(0, 0));
+    const QTextLine third = layout.lineAt(2);
+    p.drawText(QRectF(12, third.y(), width() - 24, fm.lineSpacing()), Qt::AlignLeft | Qt::AlignVCenter,
+               fm.elidedText(description.mid(third.textStart()), Qt::ElideRight, width() - 24));
+  }
   drawFocus(p, this, r, 12);
 }
 

@@ -32,7 +32,9 @@ class QuoteItemTile : public QAbstractButton {
   QuoteItem item_;
 };
 
-// A template style's card: name, description, and a check in the accent colour when chosen.
+// A template style's card: name, description (three lines at most, the last one ending in an
+// ellipsis when cut), and a check in the accent colour when chosen. Up to 210 px wide; narrower
+// where a row of four needs it.
 class QuoteStyleCard : public QAbstractButton {
  public:
   QuoteStyleCard(QuoteTemplateStyle style, QWidget* parent = nullptr);

@@ -1,4 +1,3 @@
-#include <QGridLayout>
 #include <QLabel>
 #include <QHBoxLayout>
 #include <QPainter>
@@ -12,6 +11,7 @@
 #include "core/application/session_context.h"
 #include "core/kit/kit_buttons.h"
 #include "core/kit/kit_style.h"
+#include "core/kit/reflow_grid.h"
 #include "core/overlays/modal_sheet.h"
 #include "core/overlays/sheet_header.h"
 #include "core/overlays/sheet_save.h"
@@ -49,6 +49,10 @@ class PaymentMethodButton : public QAbstractButton {
   // Cells 3.2 times as wide as high, within what a finger and a mouse both find comfortable.
   int heightForWidth(int w) const override { return std::clamp(int(w / 3.2), 44, 64); }
   QSize sizeHint() const override { return {160, 50}; }
+  // The glyph and the label (semi-bold, as when chosen) with room either side.
+  int neededWidth() const {
+    return 12 + 20 + 8 + QFontMetrics(kit::fontPx(font(), 14, QFont::DemiBold)).horizontalAdvance(text()) + 12;
+  }
 
  protected:
   void paintEvent(QPaintEvent*) override {
@@ -81,7 +85,8 @@ class PaymentMethodButton : public QAbstractButton {
 
 class AddSaleSheet : public SheetBody {
  public:
-  explicit AddSaleSheet(const SalesScreenServices& services) : services_(services) {
+  // Parts 10 px apart (not 14): the cart keeps the room for its lines.
+  explicit AddSaleSheet(const SalesScreenServices& services) : SheetBody(10), services_(services) {
     setObjectName(QStringLiteral("addSaleSheet"));
     // The cart scrolls; the product buttons above it, and the total, the payment type, the note
     // and the save button below it, stay in view however long it grows.
@@ -98,8 +103,10 @@ class AddSaleSheet : public SheetBody {
     methodCaption->setFont(kit::fontPx(font(), 12.5));
     methodCaption->setForegroundRole(QPalette::PlaceholderText);
     column->addWidget(methodCaption);
-    auto* grid = new QGridLayout;
-    grid->setSpacing(8);
+    // Four in a row where each holds its label (cells keep their 3.2 ratio, so the row is half
+    // as high as two rows of two): the cart above keeps the room to show its lines.
+    auto* grid = new ReflowGrid(4, 8, this, [](const QWidget* b) { return static_cast<const PaymentMethodButton*>(b)->neededWidth(); });
+    grid->setObjectName(QStringLiteral("paymentMethods"));
     for (std::size_t i = 0; i < kPaymentMethods.size(); ++i) {
       auto* b = new PaymentMethodButton(kPaymentMethods[i], this);
       b->setObjectName(QStringLiteral("method_") + storageName(kPaymentMethods[i]));
@@ -107,9 +114,9 @@ class AddSaleSheet : public SheetBody {
       QObject::connect(b, &QAbstractButton::toggled, this, [this, m = kPaymentMethods[i]](bool on) {
         if (on) method_ = m;
       });
-      grid->addWidget(b, int(i / 2), int(i % 2));
+      grid->addTile(b);
     }
-    column->addLayout(grid);
+    column->addWidget(grid);
 
     note_ = new TextArea(2, this);
     note_->setObjectName(QStringLiteral("noteField"));

@@ -37,7 +37,8 @@ class RefundSaleSheet : public SheetBody {
   RefundSaleSheet(const SalesScreenServices& services, const Sale& sale)
       : services_(services), saleId_(sale.id), selection_(sale) {
     setObjectName(QStringLiteral("refundSaleSheet"));
-    // The lines and the reason scroll between the title and the total with the save button.
+    // The lines scroll between the title and the foot: the total, the reason under it and the
+    // save button.
     QVBoxLayout* column = middle();
     auto* header = new SheetHeader(QStringLiteral("İade Al"), nullptr, this);
     header->setTitleColor(kRefundOrange);
@@ -94,7 +95,7 @@ class RefundSaleSheet : public SheetBody {
     reason_ = new TextArea(2, this);
     reason_->setObjectName(QStringLiteral("reasonField"));
     reason_->setPlaceholderText(QStringLiteral("İade Nedeni (opsiyonel)"));
-    column->addWidget(reason_);
+    foot()->addWidget(reason_);
 
     save_ = new KitButton(QStringLiteral("İadeyi Kaydet"), KitButton::Variant::Filled, this);
     save_->setObjectName(QStringLiteral("saveButton"));
