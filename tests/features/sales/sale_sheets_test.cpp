@@ -168,7 +168,7 @@ TEST_F(SaleSheetsTest, TheRefundReadsLinesTotalReasonSaveAndItsMessageLeavesSave
     EXPECT_LT(top(tiles(sheet).back()), top(total));
     EXPECT_LT(top(total), top(reason));
     EXPECT_LT(top(reason), top(save));
-    button(sheet, "saveButton")->click();
+    needButton(sheet, "saveButton")->click();
     ASSERT_EQ(snackBar(), "İade için en az bir ürün seç");
     const QRect bar = messenger->geometry();
     const QRect saveRect(save->mapTo(&host, QPoint()), save->size());
