@@ -25,6 +25,7 @@
 #include "features/sales/presentation/sales_screen.h"
 #include "features/sales/presentation/widgets/sale_sheets.h"
 #include "app_test_options.h"
+#include "signed_up_owner.h"
 #include "screenshot_walk.h"
 #include "test_support.h"
 
@@ -65,14 +66,7 @@ struct Row {
 class CartLineKeysTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    app = std::make_unique<Application>(appTestOptions(dir));
-    app->window().resize(1280, 800);
-    app->window().show();
-    app->window().activateWindow();
-    ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/login"; }));
-    app->context().authRepository().signUpWithEmail("sahip@dukkan.com", "gizli-123");
-    ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/home"; }));
-    drainEvents();
+    ASSERT_TRUE(startSignedUpOwner(app, dir, QSize(1280, 800)));
     const auto& repository = app->providers().get<ProductProviders>().productRepositoryProvider();
     for (std::size_t i = 0; i < names.size(); ++i) {
       Product p;

@@ -36,6 +36,7 @@
 #include "features/sales/presentation/sales_screen.h"
 #include "features/sales/presentation/widgets/sale_sheets.h"
 #include "app_test_options.h"
+#include "signed_up_owner.h"
 #include "dialog_support.h"
 #include "live_theme.h"
 #include "screenshot_walk.h"
@@ -49,13 +50,7 @@ namespace {
 class EscapeAsksTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    app = std::make_unique<Application>(appTestOptions(dir));
-    app->window().resize(1366, 768);
-    app->window().show();
-    app->window().activateWindow();
-    ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/login"; }));
-    app->context().authRepository().signUpWithEmail("sahip@dukkan.com", "gizli-123");
-    ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/home"; }));
+    ASSERT_TRUE(startSignedUpOwner(app, dir, QSize(1366, 768)));
     const auto& products = app->providers().get<ProductProviders>().productRepositoryProvider();
     tea = products.addProduct({.category = "İçecek", .name = "Çay 1 kg", .price = 120, .stock = 10});
     sugar = products.addProduct({.category = "Gıda", .name = "Şeker 1 kg", .price = 45, .stock = 10});

@@ -19,6 +19,7 @@
 #include "features/settings/presentation/feedback_screen.h"
 #include "features/settings/presentation/settings_screen.h"
 #include "app_test_options.h"
+#include "signed_up_owner.h"
 #include "screenshot_walk.h"
 #include "test_support.h"
 
@@ -31,14 +32,7 @@ namespace {
 class KeyboardStaysTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    app = std::make_unique<Application>(appTestOptions(dir));
-    app->window().resize(1366, 768);
-    app->window().show();
-    app->window().activateWindow();
-    ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/login"; }));
-    app->context().authRepository().signUpWithEmail("sahip@dukkan.com", "gizli-123");
-    ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/home"; }));
-    drainEvents();
+    ASSERT_TRUE(startSignedUpOwner(app, dir, QSize(1366, 768)));
   }
   void TearDown() override {
     app.reset();

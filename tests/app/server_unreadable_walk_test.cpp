@@ -21,6 +21,7 @@
 #include "screenshot_walk.h"
 #include "test_support.h"
 #include "unreadable_store.h"
+#include "unreadable_notice_lookup.h"
 
 namespace zentrova::testing {
 namespace {
@@ -33,22 +34,6 @@ std::unique_ptr<Application> startOnServer(const TempDir& dir, const docstore::S
   app->window().resize(1366, 768);
   app->window().show();
   return app;
-}
-
-// The visible notice of the page shown, once it names `count` records; null otherwise.
-UnreadableNotice* noticeOf(Application& app, qsizetype count) {
-  UnreadableNotice* found = nullptr;
-  waitUntil(
-      [&] {
-        found = nullptr;
-        QWidget* page = app.router().currentPage();
-        if (!page) return false;
-        for (auto* n : page->findChildren<UnreadableNotice*>())
-          if (n->isVisible()) found = n;
-        return found && found->records().size() == count;
-      },
-      15000);
-  return found && found->records().size() == count ? found : nullptr;
 }
 
 class ServerUnreadableWalkTest : public ServerAccountsFixture {};
@@ -122,7 +107,7 @@ TEST_F(ServerUnreadableWalkTest, RowsTheAdministratorStoredWithWrongTypesLeaveEv
   for (const Stop& stop : stops) {
     app->router().go(stop.route);
     ASSERT_TRUE(waitUntil([&] { return app->router().location() == stop.route; }));
-    UnreadableNotice* notice = noticeOf(*app, stop.unreadable);
+    UnreadableNotice* notice = noticeNaming(*app, stop.unreadable);
     ASSERT_TRUE(notice) << stop.route.toStdString();
     EXPECT_EQ(notice->text()->text(),
               QStringLiteral("%1 kayıt okunamadı; bu sayfada ve toplamlarda yer almıyor.").arg(stop.unreadable));

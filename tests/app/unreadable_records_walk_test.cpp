@@ -22,23 +22,10 @@
 #include "features/sales/presentation/sales_screen.h"
 #include "seeded_walk.h"
 #include "unreadable_store.h"
+#include "unreadable_notice_lookup.h"
 
 namespace zentrova::testing {
 namespace {
-
-// The notice of the page shown, once it is visible and names `count` records.
-UnreadableNotice* noticeNaming(Application& app, qsizetype count) {
-  UnreadableNotice* found = nullptr;
-  waitUntil([&] {
-    found = nullptr;
-    QWidget* page = app.router().currentPage();
-    if (!page) return false;
-    for (auto* n : page->findChildren<UnreadableNotice*>())
-      if (n->isVisible()) found = n;
-    return found && found->records().size() == count;
-  });
-  return found;
-}
 
 class UnreadableRecordsWalk : public ::testing::TestWithParam<std::tuple<int, int, bool>> {};
 

@@ -19,6 +19,7 @@
 #include "features/sales/presentation/sales_screen.h"
 #include "features/sales/presentation/widgets/sale_sheets.h"
 #include "app_test_options.h"
+#include "signed_up_owner.h"
 #include "screenshot_walk.h"
 #include "test_support.h"
 
@@ -32,14 +33,7 @@ namespace {
 class WedgeScanTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    app = std::make_unique<Application>(appTestOptions(dir));
-    app->window().resize(1366, 768);
-    app->window().show();
-    app->window().activateWindow();
-    ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/login"; }));
-    app->context().authRepository().signUpWithEmail("sahip@dukkan.com", "gizli-123");
-    ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/home"; }));
-    drainEvents();
+    ASSERT_TRUE(startSignedUpOwner(app, dir, QSize(1366, 768)));
     auto& products = app->providers().get<ProductProviders>();
     products.productRepositoryProvider().addProduct(
         {.name = "Çay", .price = 45, .stock = 50, .barcode = QStringLiteral("8690000000017")});
