@@ -507,7 +507,9 @@ TEST_F(LedgerPostingTest, AllEntriesMapAsEachEntryReadsAlone) {
     const LedgerTransaction alone = LedgerTransaction::fromDocument(snap.docs()[i], clock->now());
     const LedgerTransaction& t = mapped[static_cast<qsizetype>(i)];
     ASSERT_EQ(t, alone) << i;
-    const QDateTime local = QDateTime::fromMSecsSinceEpoch(t.date.toMSecsSinceEpoch(), Qt::UTC).toLocalTime();
+    // The local time of the instant written, worked out here on its own.
+    const qint64 written = instants[static_cast<std::size_t>(t.id.view().mid(1).toInt())];
+    const QDateTime local = QDateTime::fromMSecsSinceEpoch(written, Qt::UTC).toLocalTime();
     ASSERT_EQ(t.date.timeSpec(), Qt::LocalTime) << i;
     ASSERT_EQ(t.date.date(), local.date()) << i;
     ASSERT_EQ(t.date.time(), local.time()) << i;
