@@ -173,6 +173,27 @@ void BM_FirstListOfAllEntries(benchmark::State& state) {
 }
 BENCHMARK(BM_FirstListOfAllEntries)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3)->ReportAggregatesOnly(true);
 
+// The entries mapped into records alone, as the first list of every entry of the business is
+// mapped once the store has read them (the credit feed and the collections wait for it): one
+// result read once, mapped afresh each iteration.
+void BM_MapAllEntries(benchmark::State& state) {
+  auto& f = Fixture::get();
+  auto db = Database::openEmbedded(f.dir(), benchClock());
+  CustomerRepository repo(*db, kBusiness);
+  const QuerySnapshot snap = repo.allTransactionsQuery().get();
+  std::size_t entries = 0;
+  LedgerTransactionList list;
+  for (auto _ : state) {
+    list = repo.mapAllTransactions(snap);
+    state.PauseTiming();
+    entries = static_cast<std::size_t>(list.size());
+    list = {};  // freeing the records is not the mapping's
+    state.ResumeTiming();
+  }
+  state.counters["entries"] = static_cast<double>(entries);
+}
+BENCHMARK(BM_MapAllEntries)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5)->Repetitions(3)->ReportAggregatesOnly(true);
+
 // From the commit of one new entry to all eleven derived figures recomputed (the lists
 // re-mapped and every figure's value current).
 void BM_FiguresAfterOneEntry(benchmark::State& state) {
@@ -301,6 +322,7 @@ BENCHMARK(BM_PostDebtWithFiveLinesWhileWatched)->Unit(benchmark::kMicrosecond)->
 }  // namespace
 
 int main(int argc, char** argv) {
+  pinLocalTimeZone();  // as main() of the application does
   QCoreApplication app(argc, argv);
   zentrova::pinProcessLocale();
   benchmark::Initialize(&argc, argv);

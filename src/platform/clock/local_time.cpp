@@ -30,14 +30,34 @@ QDateTime localDateTime(std::int64_t micros) {
   return convert(ms);
 }
 
-void LocalTimeBatch::startItem() { starts_.push_back(times_.size()); }
+LocalTimeBatch::LocalTimeBatch(std::size_t items, std::size_t perItem)
+    : times_(items * perItem), ends_(items, 0), perItem_(perItem), fixed_(true) {}
+
+void LocalTimeBatch::startItem() {
+  if (!fixed_)
+    ends_.push_back(used_);
+  else if (started_ < ends_.size())
+    ends_[started_] = used_;
+  ++started_;
+}
 
 void LocalTimeBatch::add(std::int64_t micros) {
+  if (started_ == 0 || started_ > ends_.size()) return;
   const std::int64_t ms = millisOf(micros);
-  const std::size_t from = starts_.empty() ? 0 : starts_.back();
-  for (std::size_t i = from; i < times_.size(); ++i)
+  const std::size_t from = started_ >= 2 ? ends_[started_ - 2] : 0;
+  for (std::size_t i = from; i < used_; ++i)
     if (times_[i].ms == ms) return;
-  times_.push_back({ms, convert(ms)});
+  if (!fixed_)
+    times_.push_back({ms, convert(ms)});
+  else if (used_ - from < perItem_)
+    times_[used_] = {ms, convert(ms)};
+  else
+    return;
+  ends_[started_ - 1] = ++used_;
+}
+
+void LocalTimeBatch::finish() noexcept {
+  for (std::size_t k = started_; k < ends_.size(); ++k) ends_[k] = used_;
 }
 
 LocalTimeBatch::Use::Use(const LocalTimeBatch& batch) : batch_(batch) {}
@@ -45,13 +65,14 @@ LocalTimeBatch::Use::Use(const LocalTimeBatch& batch) : batch_(batch) {}
 LocalTimeBatch::Use::~Use() { tItem = {}; }
 
 void LocalTimeBatch::Use::item(std::size_t index) {
-  const auto& starts = batch_.starts_;
-  if (index >= starts.size()) {
+  // Only the item's own ends are read: with room taken, later items may be being filled.
+  const auto& ends = batch_.ends_;
+  if (index >= ends.size()) {
     tItem = {};
     return;
   }
-  const std::size_t end = index + 1 < starts.size() ? starts[index + 1] : batch_.times_.size();
-  tItem = std::span(batch_.times_).subspan(starts[index], end - starts[index]);
+  const std::size_t start = index > 0 ? ends[index - 1] : 0;
+  tItem = std::span(batch_.times_).subspan(start, ends[index] - start);
 }
 
 qint64 EpochMillis::operator()(const QDateTime& t) {

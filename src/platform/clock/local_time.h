@@ -25,11 +25,19 @@ class LocalTimeBatch {
     QDateTime local;
   };
 
+  LocalTimeBatch() = default;
+  // Room for `items` items of at most `perItem` times each, taken at once: while one thread
+  // fills the items in order, others may read the items it has finished (the filler tells them
+  // which, with release and acquire), as nothing moves. A time past an item's room is left out.
+  LocalTimeBatch(std::size_t items, std::size_t perItem);
+
   // Starts the times of the next item; items are numbered from 0 in the order they start.
   void startItem();
   // A time of the current item.
   void add(std::int64_t micros);
-  std::size_t itemCount() const { return starts_.size(); }
+  // With room taken: the items not started are left empty (read, they convert their times).
+  void finish() noexcept;
+  std::size_t itemCount() const { return started_; }
 
   // While a Use lives, localDateTime() on its thread looks first among the times of the item
   // chosen last with `item`. A batch is only read then, so several threads may use it together.
@@ -47,7 +55,11 @@ class LocalTimeBatch {
 
  private:
   std::vector<Time> times_;
-  std::vector<std::size_t> starts_;  // where each item's times begin in times_
+  std::vector<std::size_t> ends_;  // where each item's times end in times_
+  std::size_t used_ = 0;          // times written
+  std::size_t started_ = 0;       // items started
+  std::size_t perItem_ = 0;       // with room taken: the most times of an item
+  bool fixed_ = false;
 };
 
 // Milliseconds since the epoch of many local date-times, each what toMSecsSinceEpoch() gives:

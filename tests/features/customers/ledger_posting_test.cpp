@@ -5,6 +5,7 @@
 
 #include "core/text/formatters.h"
 #include "features/customers/application/customer_providers.h"
+#include "features/customers/data/snapshot_list_mapper.h"
 
 #include "ledger_fixture.h"
 
@@ -455,6 +456,74 @@ TEST_F(LedgerPostingTest, WatchesOfOneCustomerAndOfTheWholeBusiness) {
   EXPECT_EQ(myTrash->get().value()[0].id, first);
   EXPECT_TRUE(myTrash->get().value()[0].deletedAt.has_value());
   EXPECT_EQ(all->get().value()[1].customerId, "c2");
+}
+
+// The whole business's first list (mapped on several threads, the customer's id from a table
+// per thread, local times worked out ahead) holds what each entry reads alone: the same entries
+// in the same order, the same local dates and the same totals, around both of a year's changes
+// of clocks too.
+TEST_F(LedgerPostingTest, AllEntriesMapAsEachEntryReadsAlone) {
+  const zentrova::testing::ScopedLocalZone zone("Europe/Berlin");
+  const qint64 spring = QDateTime(QDate(2025, 3, 30), QTime(1, 0), Qt::UTC).toMSecsSinceEpoch();
+  const qint64 autumn = QDateTime(QDate(2025, 10, 26), QTime(1, 0), Qt::UTC).toMSecsSinceEpoch();
+  std::vector<qint64> instants;
+  for (const qint64 change : {spring, autumn})
+    for (const qint64 d : {-3'600'000LL, -1'800'001LL, -1LL, 0LL, 1LL, 1'800'000LL, 3'599'999LL, 3'600'000LL, 7'200'000LL})
+      instants.push_back(change + d);
+  const qint64 from = QDateTime(QDate(2024, 12, 31), QTime(22, 59, 59, 999), Qt::UTC).toMSecsSinceEpoch();
+  constexpr int kEntries = static_cast<int>(SnapshotListMapper<LedgerTransaction>::kParallelFrom) + 900;
+  while (static_cast<int>(instants.size()) < kEntries)
+    instants.push_back(from + static_cast<qint64>(instants.size()) * (97 * 60'000 + 13'777));
+  instants.push_back(instants[40]);  // one millisecond, two customers
+
+  WriteBatch batch = db->batch();
+  for (std::size_t i = 0; i < instants.size(); ++i) {
+    const QString customer = QStringLiteral("m%1").arg(i % 307);
+    MapValue doc{{"type", i % 3 == 0 ? "payment" : "debt"},
+                 {"amount", 1.0 + static_cast<double>(i % 1000) / 100.0},
+                 {"date", Timestamp{instants[i] * 1000 + static_cast<std::int64_t>(i % 1000)}},
+                 {"uid", kBusiness},
+                 {"customerName", QStringLiteral("Müşteri %1").arg(i % 307)}};
+    if (i % 5 == 0) doc.set("dueDate", Timestamp{(instants[i] + 30LL * 86'400'000) * 1000});
+    if (i % 3 == 0) doc.set("paymentMethod", i % 2 ? "card" : "cash");
+    if (i % 7 == 0) doc.set("note", QStringLiteral("not %1").arg(i));
+    if (i % 11 == 0) doc.set("items", ArrayValue{Value(line("p6", 1.5, 4).toMap()), Value(line("p7", 2, 3.25).toMap())});
+    if (i % 13 == 0) doc.set("createdByName", "Kasiyer");
+    batch.set(entries(customer).doc(QStringLiteral("t%1").arg(i)), doc);
+    if (batch.size() >= 2000) {
+      batch.commit();
+      batch = db->batch();
+    }
+  }
+  batch.set(db->doc("businesses/999999/customers/x/transactions/t"), MapValue{{"uid", "999999"}, {"date", Timestamp{spring * 1000}}});
+  batch.commit();
+
+  const QuerySnapshot snap = repo.allTransactionsQuery().get();
+  ASSERT_EQ(snap.size(), instants.size());
+  const LedgerTransactionList mapped = repo.mapAllTransactions(snap);
+  ASSERT_EQ(static_cast<std::size_t>(mapped.size()), snap.size());
+  double mappedTotal = 0.0, aloneTotal = 0.0;
+  for (std::size_t i = 0; i < snap.size(); ++i) {
+    const LedgerTransaction alone = LedgerTransaction::fromDocument(snap.docs()[i], clock->now());
+    const LedgerTransaction& t = mapped[static_cast<qsizetype>(i)];
+    ASSERT_EQ(t, alone) << i;
+    // The local time of the instant written, worked out here on its own.
+    const qint64 written = instants[static_cast<std::size_t>(t.id.view().mid(1).toInt())];
+    const QDateTime local = QDateTime::fromMSecsSinceEpoch(written, Qt::UTC).toLocalTime();
+    ASSERT_EQ(t.date.timeSpec(), Qt::LocalTime) << i;
+    ASSERT_EQ(t.date.date(), local.date()) << i;
+    ASSERT_EQ(t.date.time(), local.time()) << i;
+    mappedTotal += t.signedAmount();
+    aloneTotal += alone.signedAmount();
+  }
+  EXPECT_EQ(mappedTotal, aloneTotal);
+
+  // The live list's first result is the same list.
+  auto all = repo.watchAllTransactions();
+  ASSERT_TRUE(zentrova::testing::waitUntil([&] { return all->get().hasValue(); }));
+  const LedgerTransactionList& live = all->get().value();
+  ASSERT_EQ(live.size(), mapped.size());
+  for (qsizetype i = 0; i < live.size(); ++i) ASSERT_EQ(live[i], mapped[i]) << i;
 }
 
 TEST(ResolveActorName, StaffProfileThenMemberDocument) {

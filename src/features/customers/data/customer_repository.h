@@ -196,6 +196,10 @@ class CustomerRepository {
   LiveAsync<LedgerTransactionList> watchTrash(const QString& customerId) const;
   // Every entry of the business, newest first, including those of trashed or deleted customers.
   LiveAsync<LedgerTransactionList> watchAllTransactions() const;
+  // One result of the whole business's entries mapped as watchAllTransactions() maps its first
+  // list (on several threads when it is large), for the benchmark and the test that compare it.
+  LedgerTransactionList mapAllTransactions(const docstore::QuerySnapshot& snap) const;
+  docstore::Query allTransactionsQuery() const;
 
   docstore::CollectionReference customersCollection() const;
   docstore::CollectionReference productsCollection() const;

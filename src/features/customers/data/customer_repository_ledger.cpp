@@ -6,7 +6,6 @@
 #include <cmath>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 #include "core/data/business_scope.h"
@@ -57,6 +56,27 @@ Value itemsValue(const QList<TransactionItem>& items) {
   for (const TransactionItem& item : items) maps.emplace_back(item.toMap());
   return Value(std::move(maps));
 }
+
+// Entries of one customer sit in one collection, whose path text the store shares: the
+// customer's id is found by that text's address, in a table of each mapping thread's own (the
+// first list of a large business maps on several threads, and a lock per entry cost more than
+// the lookup), holding the path so the address is not reused. The thread that maps empties its
+// table after each mapping: kept, it held every customer's collection path (fifty thousand at
+// five times shop scale) for good; a helper thread's table ends with the thread.
+thread_local QHash<const QChar*, std::pair<QString, docstore::DocId>> tCustomerIdsByCollection;
+
+docstore::DocId parentCustomerId(const QString& collectionPath) {
+  auto& ids = tCustomerIdsByCollection;
+  auto it = ids.constFind(collectionPath.constData());
+  if (it == ids.cend() || it->first != collectionPath) {
+    // …/{customerId}/transactions
+    const docstore::DocId id(LedgerTransaction::parentDocumentId(collectionPath + QStringLiteral("/x")));
+    it = ids.insert(collectionPath.constData(), {collectionPath, id});
+  }
+  return it->second;
+}
+
+void forgetParentCustomerIds() { tCustomerIdsByCollection = {}; }
 
 double readBalance(const DocumentSnapshot& customer) {
   return recordread::number(customer.data(), QStringLiteral("balance"), customer.path(), 0.0);
@@ -264,47 +284,32 @@ std::optional<LedgerTransaction> CustomerRepository::fetchTransaction(const QStr
   return LedgerTransaction::fromDocument(snap, db_->clock().now(), customerId);
 }
 
+namespace {
+
+// The mapper of a ledger listener: entries of one customer (`customerId`) or of the whole business.
+std::shared_ptr<SnapshotListMapper<LedgerTransaction>> ledgerMapper(const Database* db,
+                                                                    const std::optional<QString>& customerId) {
+  // "Now" stands in only for a date not yet resolved; reading the clock in local time costs.
+  const std::function<QDateTime()> now = [db] { return db->clock().now(); };
+  const std::optional<docstore::DocId> ownerId =
+      customerId ? std::optional<docstore::DocId>(docstore::DocId(*customerId)) : std::nullopt;
+  auto mapOne = [ownerId, now](const DocumentSnapshot& doc) {
+    return LedgerTransaction::fromDocumentOf(doc, ownerId ? *ownerId : parentCustomerId(doc.parentPath()), now);
+  };
+  return std::make_shared<SnapshotListMapper<LedgerTransaction>>(mapOne, /*parallel=*/true,
+                                                                LedgerTransaction::timeFields());
+}
+
+}  // namespace
+
+LedgerTransactionList CustomerRepository::mapAllTransactions(const QuerySnapshot& snap) const {
+  const auto forget = qScopeGuard([] { forgetParentCustomerIds(); });
+  return ledgerMapper(db_, std::nullopt)->mapWhole(snap);
+}
+
 LiveAsync<LedgerTransactionList> CustomerRepository::watchLedger(const Query& query,
                                                                   const std::optional<QString>& customerId) const {
-  const Database* db = db_;
-  // Entries of one customer find its id in the table of ids once, not once per entry. The
-  // first list of a large business is mapped on several threads, hence the lock.
-  // Entries of one customer sit in one collection, whose path text the store shares: the id
-  // is found by that text's address, holding the path so the address is not reused.
-  // The index serves one mapping at a time and is emptied after it: kept, it held every
-  // customer's collection path (fifty thousand at five times shop scale) for good.
-  struct SharedIds {
-    std::mutex mutex;
-    QHash<const QChar*, std::pair<QString, QString>> byCollection;
-    void forget() {
-      std::lock_guard<std::mutex> lock(mutex);
-      byCollection = {};
-    }
-  };
-  auto shared = std::make_shared<SharedIds>();
-  auto mapOne = [db, customerId, shared](const DocumentSnapshot& doc) {
-    // "Now" stands in only for a date not yet resolved; reading the clock in local time costs.
-    static const QString kDate = docstore::internFieldName(QStringLiteral("date"));
-    const bool dated = doc.exists() && doc.fields().find(kDate).type() == docstore::Value::Type::Timestamp;
-    const QDateTime now = dated ? QDateTime() : db->clock().now();
-    if (customerId) return LedgerTransaction::fromDocument(doc, now, customerId);
-    const QString& parent = doc.parentPath();
-    QString id;
-    {
-      std::lock_guard<std::mutex> lock(shared->mutex);
-      auto it = shared->byCollection.constFind(parent.constData());
-      if (it == shared->byCollection.cend() || it->first != parent) {
-        // …/{customerId}/transactions
-        // Kept as the table's copy of the id, which an entry's record takes without a lookup.
-        const QString own = docstore::doc_ids::intern(LedgerTransaction::parentDocumentId(parent + QStringLiteral("/x")));
-        it = shared->byCollection.insert(parent.constData(), {parent, own});
-      }
-      id = it->second;
-    }
-    return LedgerTransaction::fromDocument(doc, now, id);
-  };
-  auto mapper = std::make_shared<SnapshotListMapper<LedgerTransaction>>(mapOne, /*parallel=*/true,
-                                                                    LedgerTransaction::timeFields());
+  auto mapper = ledgerMapper(db_, customerId);
   if (customerId)
     return state::liveQuery<LedgerTransactionList>(
         query, [mapper](const QuerySnapshot& snap) { return mapper->map(snap); }, state::MapOn::Caller);
@@ -323,12 +328,12 @@ LiveAsync<LedgerTransactionList> CustomerRepository::watchLedger(const Query& qu
   };
   return state::liveChanges<LedgerTransactionList>(
       query,
-      [mapper, shared](const QuerySnapshot& snap) {
-        const auto forget = qScopeGuard([&] { shared->forget(); });
+      [mapper](const QuerySnapshot& snap) {
+        const auto forget = qScopeGuard([] { forgetParentCustomerIds(); });
         return mapper->mapWhole(snap);
       },
-      [mapper, shared, isRecordOf, before](const docstore::QueryChanges& changes) {
-        const auto forget = qScopeGuard([&] { shared->forget(); });
+      [mapper, isRecordOf, before](const docstore::QueryChanges& changes) {
+        const auto forget = qScopeGuard([] { forgetParentCustomerIds(); });
         return mapper->applyChanges(changes, isRecordOf, before);
       });
 }
@@ -341,11 +346,12 @@ LiveAsync<LedgerTransactionList> CustomerRepository::watchTrash(const QString& c
   return watchLedger(customerDoc(customerId).collection(kTrash).orderBy(QStringLiteral("deletedAt"), true), customerId);
 }
 
+Query CustomerRepository::allTransactionsQuery() const {
+  return db_->collectionGroup(kTransactions).whereEqualTo(QStringLiteral("uid"), businessId_).orderBy(QStringLiteral("date"), true);
+}
+
 LiveAsync<LedgerTransactionList> CustomerRepository::watchAllTransactions() const {
-  return watchLedger(db_->collectionGroup(kTransactions)
-                         .whereEqualTo(QStringLiteral("uid"), businessId_)
-                         .orderBy(QStringLiteral("date"), true),
-                     std::nullopt);
+  return watchLedger(allTransactionsQuery(), std::nullopt);
 }
 
 }  // namespace zentrova

@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QSet>
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -32,8 +33,8 @@ namespace zentrova {
 // A mapper made with `parallel` maps a large batch of new documents (the first snapshot of a
 // big business) on a few threads at once; its MapOne must then be safe to call from several
 // threads together. The stored times named in `timeFields` are converted to local time on one
-// thread before the others start (see LocalTimeBatch); a time not named is converted where it
-// is read, only more slowly.
+// thread of their own, a document's before it is mapped (see LocalTimeBatch); a time not named
+// is converted where it is read, only more slowly.
 //
 // A document that fails to map (a field of another type) is left out and named in the list's
 // `unreadable()`: one damaged record never takes the others with it.
@@ -421,11 +422,17 @@ class SnapshotListMapper {
     std::vector<std::optional<T>> mapped(from.size());
     failed.assign(from.size(), std::nullopt);
     std::vector<std::exception_ptr> failures(threads);
-    const LocalTimeBatch times = localTimesOf(docs, todo);
+    // The local times are worked out on a thread of their own (conversions to local time take
+    // process-wide locks, so one thread does them all) while the workers map the documents whose
+    // times are done: a record waits for its own times only, not for every document's.
+    LocalTimeBatch times(timeFields_.empty() ? 0 : todo.size(), timeFields_.size());
+    std::atomic<std::size_t> timed{timeFields_.empty() ? todo.size() : 0};  // items whose times are done
+    auto convert = [&] { fillLocalTimes(times, timed, docs, todo); };
     auto work = [&](std::size_t part) {
       LocalTimeBatch::Use use(times);
       try {
         for (std::size_t k = part; k < todo.size(); k += threads) {
+          while (timed.load(std::memory_order_acquire) <= k) std::this_thread::yield();
           use.item(k);
           try {
             mapped[todo[k]].emplace(mapOne_(docs[todo[k]]));
@@ -440,6 +447,7 @@ class SnapshotListMapper {
       }
     };
     std::vector<std::thread> helpers;
+    if (!timeFields_.empty()) helpers.emplace_back(convert);
     for (std::size_t part = 1; part < threads; ++part) helpers.emplace_back(work, part);
     work(0);
     for (auto& t : helpers) t.join();
@@ -448,23 +456,30 @@ class SnapshotListMapper {
     return mapped;
   }
 
-  // The local times of the documents at `todo`, item k for todo[k].
-  LocalTimeBatch localTimesOf(const std::vector<docstore::DocumentSnapshot>& docs, const std::vector<std::size_t>& todo) const {
-    LocalTimeBatch times;
-    if (timeFields_.empty()) return times;
-    for (std::size_t i : todo) {
-      times.startItem();
-      try {
-        const docstore::CompactMap m = docs[i].fields();
-        for (const QString& key : timeFields_) {
-          const docstore::CompactValue v = m.find(key);
-          if (v.type() == docstore::Value::Type::Timestamp) times.add(v.toTimestamp().micros);
+  // The local times of the documents at `todo`, item k for todo[k], told to readers through
+  // `timed` a run of items at a time; every item counts as done at the end, whatever happens.
+  void fillLocalTimes(LocalTimeBatch& times, std::atomic<std::size_t>& timed,
+                      const std::vector<docstore::DocumentSnapshot>& docs, const std::vector<std::size_t>& todo) const noexcept {
+    constexpr std::size_t kTold = 64;
+    try {
+      for (std::size_t k = 0; k < todo.size(); ++k) {
+        times.startItem();
+        try {
+          const docstore::CompactMap m = docs[todo[k]].fields();
+          for (const QString& key : timeFields_) {
+            const docstore::CompactValue v = m.find(key);
+            if (v.type() == docstore::Value::Type::Timestamp) times.add(v.toTimestamp().micros);
+          }
+        } catch (...) {
+          // A damaged document fails where it is mapped.
         }
-      } catch (...) {
-        // A damaged document fails where it is mapped.
+        if ((k + 1) % kTold == 0) timed.store(k + 1, std::memory_order_release);
       }
+    } catch (...) {
+      // Out of memory: the items not done convert their own times.
     }
-    return times;
+    times.finish();
+    timed.store(todo.size(), std::memory_order_release);
   }
 
   // A chunk made again, cut into chunks of the usual size when changes grew it past twice that

@@ -245,6 +245,12 @@ const std::vector<QString>& LedgerTransaction::timeFields() {
 
 LedgerTransaction LedgerTransaction::fromDocument(const docstore::DocumentSnapshot& doc, const QDateTime& now,
                                                    const std::optional<QString>& customerId) {
+  return fromDocumentOf(doc, customerId ? docstore::DocId(*customerId) : docstore::DocId(parentDocumentId(doc.path())),
+                        [&now] { return now; });
+}
+
+LedgerTransaction LedgerTransaction::fromDocumentOf(const docstore::DocumentSnapshot& doc, docstore::DocId customerId,
+                                                     const std::function<QDateTime()>& now) {
   const Keys& k = keys();
   // Read in place, so that the list's read of every entry leaves no decoded copy in the
   // store's cache and builds no field map.
@@ -257,10 +263,10 @@ LedgerTransaction LedgerTransaction::fromDocument(const docstore::DocumentSnapsh
   t.amount = limits::roundToKurus(rr::number(m, k.amount, doc));
   t.note = rr::optString(m, k.note, doc);
   const auto date = rr::optTimestamp(m, k.date, doc);
-  t.date = date ? localDateTime(date->micros) : now;
+  t.date = date ? localDateTime(date->micros) : now();
   t.dueDate = rr::optDateTime(m, k.dueDate, doc);
   t.items = ItemLines::fromFields(m, k.items, doc);
-  t.customerId = customerId ? docstore::DocId(*customerId) : docstore::DocId(parentDocumentId(doc.path()));
+  t.customerId = customerId;
   t.customerName = rr::optString(m, k.customerName, doc);
   t.deletedAt = rr::optDateTime(m, k.deletedAt, doc);
   t.paymentMethod = rr::optPaymentMethod(m, k.paymentMethod, doc);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <iterator>
 #include <memory>
@@ -184,6 +185,10 @@ struct LedgerTransaction {
   // expected throws RecordFormatError.
   static LedgerTransaction fromDocument(const docstore::DocumentSnapshot& doc, const QDateTime& now,
                                          const std::optional<QString>& customerId = std::nullopt);
+  // The same with the customer's id already found; "now" is asked for only by an entry whose
+  // date is not yet resolved (reading the clock in local time costs).
+  static LedgerTransaction fromDocumentOf(const docstore::DocumentSnapshot& doc, docstore::DocId customerId,
+                                          const std::function<QDateTime()>& now);
   // The stored times fromDocument reads, named for a mapper that converts them to local time ahead.
   static const std::vector<QString>& timeFields();
 
