@@ -154,6 +154,17 @@ int rowsWhole(const QAbstractItemView* list) {
   return rows;
 }
 
+// The page's table named `name`, once it shows rows; null when it never does.
+QTableView* shownTable(Application& app, const char* name) {
+  QTableView* table = nullptr;
+  waitUntil([&] {
+    QWidget* page = app.router().currentPage();
+    table = page ? page->findChild<QTableView*>(name) : nullptr;
+    return table && table->isVisible() && table->model()->rowCount() > 0;
+  }, 20000);
+  return table && table->isVisible() && table->model()->rowCount() > 0 ? table : nullptr;
+}
+
 // The list of the page: its tallest shown table or tile list with rows.
 QAbstractItemView* pageList(QWidget* page) {
   QAbstractItemView* best = nullptr;
@@ -269,11 +280,8 @@ TEST(ListRows, TypingASearchNeverMovesTheProductPanel) {
   Application& app = walk.app();
   auto* screen = walk.go<ProductListScreen>("/products");
   ASSERT_NE(screen, nullptr);
-  QTableView* table = nullptr;
-  ASSERT_TRUE(waitUntil([&] {
-    table = app.router().currentPage()->findChild<QTableView*>("productTable");
-    return table && table->isVisible() && table->model()->rowCount() > 0;
-  }, 20000));
+  QTableView* table = shownTable(app, "productTable");
+  ASSERT_NE(table, nullptr);
   auto* host = findIn<SidePanelHost>(app.router().currentPage());
   ASSERT_NE(host, nullptr);
   drainEvents();
@@ -298,11 +306,8 @@ TEST(ListRows, SalesFitAt1024WithTheSidebarOpen) {
   Application& app = walk.app();
   auto* screen = walk.go<SalesScreen>("/sales");
   ASSERT_NE(screen, nullptr);
-  QTableView* table = nullptr;
-  ASSERT_TRUE(waitUntil([&] {
-    table = app.router().currentPage()->findChild<QTableView*>("salesTable");
-    return table && table->isVisible() && table->model()->rowCount() > 0;
-  }, 20000));
+  QTableView* table = shownTable(app, "salesTable");
+  ASSERT_NE(table, nullptr);
   for (const SaleStatus status : kSaleStatuses) {
     SCOPED_TRACE(int(status));
     SalesFilterState f;
