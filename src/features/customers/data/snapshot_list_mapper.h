@@ -432,7 +432,10 @@ class SnapshotListMapper {
       LocalTimeBatch::Use use(times);
       try {
         for (std::size_t k = part; k < todo.size(); k += threads) {
-          while (timed.load(std::memory_order_acquire) <= k) std::this_thread::yield();
+          // Asleep, not spinning, until the converter has told item k: it needs the cores.
+          for (std::size_t told = timed.load(std::memory_order_acquire); told <= k;
+               told = timed.load(std::memory_order_acquire))
+            timed.wait(told, std::memory_order_acquire);
           use.item(k);
           try {
             mapped[todo[k]].emplace(mapOne_(docs[todo[k]]));
@@ -447,8 +450,19 @@ class SnapshotListMapper {
       }
     };
     std::vector<std::thread> helpers;
-    if (!timeFields_.empty()) helpers.emplace_back(convert);
-    for (std::size_t part = 1; part < threads; ++part) helpers.emplace_back(work, part);
+    std::size_t started = 1;  // parts under way; part 0 is this thread's
+    bool converting = timeFields_.empty();
+    try {
+      if (!converting) {
+        helpers.emplace_back(convert);
+        converting = true;
+      }
+      for (; started < threads; ++started) helpers.emplace_back(work, started);
+    } catch (...) {
+      // No thread to be had: what was not started runs here, so every thread started is joined.
+    }
+    if (!converting) convert();
+    for (std::size_t part = started; part < threads; ++part) work(part);
     work(0);
     for (auto& t : helpers) t.join();
     for (const auto& f : failures)
@@ -473,13 +487,17 @@ class SnapshotListMapper {
         } catch (...) {
           // A damaged document fails where it is mapped.
         }
-        if ((k + 1) % kTold == 0) timed.store(k + 1, std::memory_order_release);
+        if ((k + 1) % kTold == 0) {
+          timed.store(k + 1, std::memory_order_release);
+          timed.notify_all();
+        }
       }
     } catch (...) {
       // Out of memory: the items not done convert their own times.
     }
     times.finish();
     timed.store(todo.size(), std::memory_order_release);
+    timed.notify_all();
   }
 
   // A chunk made again, cut into chunks of the usual size when changes grew it past twice that
