@@ -1179,8 +1179,9 @@ CREATE FUNCTION @S.zentrova_sign_in_check(email text) RETURNS void LANGUAGE plpg
 SET search_path = pg_catalog, @S, pg_temp AS $$
 DECLARE here text := @S.zentrova_client_address(); until_at timestamptz;
 BEGIN
-  -- No e-mail address is longer (RFC 5321); nothing about a longer one is asked or kept.
-  IF email IS NULL OR pg_catalog.octet_length(email) > 254 THEN RAISE EXCEPTION 'invalid-email'; END IF;
+  -- No e-mail address is longer (RFC 5321), or empty (an empty one would stand for the whole
+  -- computer's lock); nothing about such a one is asked or kept.
+  IF email IS NULL OR email = '' OR pg_catalog.octet_length(email) > 254 THEN RAISE EXCEPTION 'invalid-email'; END IF;
   PERFORM @S.zentrova_end_runaways();
   -- Defaults the devices' login gave itself go (devices set what they rely on at connection
   -- start anyway; this clears the rest for every computer).
@@ -1204,7 +1205,7 @@ CREATE FUNCTION @S.zentrova_sign_in_failed(email text) RETURNS void LANGUAGE plp
 SET search_path = pg_catalog, @S, pg_temp AS $$
 DECLARE here text := @S.zentrova_client_address();
 BEGIN
-  IF email IS NULL OR pg_catalog.octet_length(email) > 254 THEN RAISE EXCEPTION 'invalid-email'; END IF;
+  IF email IS NULL OR email = '' OR pg_catalog.octet_length(email) > 254 THEN RAISE EXCEPTION 'invalid-email'; END IF;
   DELETE FROM @S.zentrova_sign_in_failure f WHERE f.ctid = ANY (ARRAY(
     SELECT x.ctid FROM @S.zentrova_sign_in_failure x WHERE x.at <= now() - interval '15 minutes' FOR UPDATE SKIP LOCKED));
   IF EXISTS (SELECT FROM @S.zentrova_sign_in_lock l WHERE l.email = '' AND l.address = here AND l.until > now()) THEN

@@ -1581,6 +1581,9 @@ TEST_F(ServerHostileTest, FailedSignInsKeepLittleWhateverOneComputerSends) {
     return std::stoll(value(superuser().get(), "SELECT pg_total_relation_size('zentrova_sign_in_failure') + "
                                                "pg_total_relation_size('zentrova_sign_in_lock')"));
   };
+  // An empty address would stand for the whole computer's lock, five of them locking everyone.
+  for (const char* call : {"SELECT zentrova_sign_in_failed('')", "SELECT zentrova_sign_in_check('')"})
+    EXPECT_NE(run(conn.get(), call).find("invalid-email"), std::string::npos) << call;
   int refused = 0;
   for (int i = 0; i < 3000; ++i)
     if (!run(conn.get(), QStringLiteral("SELECT zentrova_sign_in_failed(repeat('a', 2500) || '%1@dukkan.test')").arg(i)).empty())
