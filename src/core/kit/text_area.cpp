@@ -1,5 +1,6 @@
 #include "core/kit/text_area.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QEvent>
 #include <QTextDocument>
 #include <algorithm>
@@ -21,7 +22,8 @@ void TextArea::setMaxLines(int lines) {
   const int next = std::max(lines_, lines);
   if (next == maxLines_) return;
   if (maxLines_ == lines_)
-    connect(document(), &QTextDocument::contentsChanged, this, [this] { fit(); });
+    // The size in lines, wrapped lines included: it changes with the text and with the width.
+    connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this, [this] { fit(); });
   maxLines_ = next;
   fit();
 }

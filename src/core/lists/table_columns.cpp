@@ -118,7 +118,15 @@ void TableColumns::setLeastModel(QAbstractItemModel* all) {
   leastModel_ = all;
   leastSeen_.assign(columns_.size(), 0);
   if (!all) return;
-  const auto again = [this] { weighLeastModel(); };
+  // Once a turn however many changes come: each weighing reads every row.
+  const auto again = [this] {
+    if (leastPending_) return;
+    leastPending_ = true;
+    QTimer::singleShot(0, this, [this] {
+      leastPending_ = false;
+      weighLeastModel();
+    });
+  };
   connect(all, &QAbstractItemModel::modelReset, this, again);
   connect(all, &QAbstractItemModel::layoutChanged, this, again);
   connect(all, &QAbstractItemModel::rowsInserted, this, again);

@@ -131,6 +131,7 @@ class TableColumns : public QObject {
   QPointer<QAbstractItemModel> leastModel_;
   // Per entry of columns_, the widest cell of leastModel_ (content columns).
   std::vector<int> leastSeen_;
+  bool leastPending_ = false;  // a weighing of the least model is due this turn
 };
 
 }  // namespace zentrova

@@ -47,7 +47,7 @@ bool WedgeScanReader::eventFilter(QObject* watched, QEvent* event) {
     return false;
   }
   auto* key = static_cast<QKeyEvent*>(event);
-  const unsigned long at = key->timestamp();
+  const quint64 at = key->timestamp();
   const bool quick = !code_.isEmpty() && at >= lastKeyAt_ && at - lastKeyAt_ <= kKeyGapMs;
   if (printable(key)) {
     if (!quick) code_.clear();

@@ -17,7 +17,7 @@ namespace zentrova {
 class WedgeScanReader : public QObject {
  public:
   // The longest pause between two keys of one scan, and the fewest keys a code has.
-  static constexpr unsigned long kKeyGapMs = 50;
+  static constexpr quint64 kKeyGapMs = 50;
   static constexpr int kMinimumLength = 4;
 
   WedgeScanReader(QWidget* root, std::function<void(const QString& code)> onCode);
@@ -29,7 +29,7 @@ class WedgeScanReader : public QObject {
   QPointer<QWidget> root_;
   std::function<void(const QString&)> onCode_;
   QString code_;
-  unsigned long lastKeyAt_ = 0;
+  quint64 lastKeyAt_ = 0;
 };
 
 }  // namespace zentrova
